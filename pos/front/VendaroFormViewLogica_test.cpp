@@ -526,6 +526,8 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
 // when it is 1.
 TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
     const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+    // The master file is the test's own, under its root, never beside the program.
+    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
     std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
     struct Caso {
         char byte33, byte34;
@@ -552,6 +554,8 @@ TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
 // fields, the pre-sale's confirmation is skipped or asked from then on.
 TEST_F(ReinicioTeste, TheDocumentsReloadTakesTheScreensTwoFlagsAgain) {
     const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+    // The master file is the test's own, under its root, never beside the program.
+    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
     std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
     CVendaroDoc documento(m_app);
     documento.SetFormView(&m_logica);
