@@ -525,6 +525,9 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
 // field's mode and byte 34 the pre-sale's skipped confirmation, each only
 // when it is 1.
 TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
+    // The company's files in the test's root (the screen's app has no base folder of its own).
+    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
+    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
     const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
     // The master file is the test's own, under its root, never beside the program.
     ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
@@ -553,6 +556,9 @@ TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
 // the unit-discount field's mode shows at the next clearing of the item
 // fields, the pre-sale's confirmation is skipped or asked from then on.
 TEST_F(ReinicioTeste, TheDocumentsReloadTakesTheScreensTwoFlagsAgain) {
+    // The company's files in the test's root (the screen's app has no base folder of its own).
+    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
+    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
     const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
     // The master file is the test's own, under its root, never beside the program.
     ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
