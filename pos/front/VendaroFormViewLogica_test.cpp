@@ -16,6 +16,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/ContadoresCupons.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/Legendas.h"
 #include "pos/store/VendaroDados.h"
@@ -573,7 +574,12 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
 // field's mode and byte 34 the pre-sale's skipped confirmation, each only
 // when it is 1.
 TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
+    // The company's files in the test's root (the screen's app has no base folder of its own).
+    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
+    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
     const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+    // The master file is the test's own, under its root, never beside the program.
+    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
     std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
     struct Caso {
         char byte33, byte34;
@@ -589,6 +595,39 @@ TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
         std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
         m_tela = CTelaFormularioFalsa{};
         m_logica.OnInitialUpdate({});
+        EXPECT_EQ(m_tela.percentual, c.modoDesconto);
+        EXPECT_EQ(m_logica.PularConfirmacao(), c.pularConfirmacao);
+    }
+}
+
+// The document's ECF reload (after a synchronisation, at the company's
+// opening) takes the same two flags again from the master record it reads:
+// the unit-discount field's mode shows at the next clearing of the item
+// fields, the pre-sale's confirmation is skipped or asked from then on.
+TEST_F(ReinicioTeste, TheDocumentsReloadTakesTheScreensTwoFlagsAgain) {
+    // The company's files in the test's root (the screen's app has no base folder of its own).
+    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
+    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
+    const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+    // The master file is the test's own, under its root, never beside the program.
+    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
+    std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
+    CVendaroDoc documento(m_app);
+    documento.SetFormView(&m_logica);
+    struct Caso {
+        char byte33, byte34;
+        bool modoDesconto, pularConfirmacao;
+    };
+    for (const Caso& c : {Caso{1, 0, true, false}, Caso{0, 1, false, true}, Caso{2, 2, false, false},
+                          Caso{1, 1, true, true}, Caso{0, 0, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.byte33) + " " + std::to_string(c.byte34));
+        std::string bytes(2 * 512, '\0');
+        bytes[512 + 33] = c.byte33;
+        bytes[512 + 34] = c.byte34;
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+        m_tela = CTelaFormularioFalsa{};
+        documento.CarregaDadosECF();   // no printer serial here: it stops after the master record
+        m_logica.LimpaCamposItem(true);
         EXPECT_EQ(m_tela.percentual, c.modoDesconto);
         EXPECT_EQ(m_logica.PularConfirmacao(), c.pularConfirmacao);
     }

@@ -360,6 +360,42 @@ TEST_F(VendaTeste, ScaleOpeningRefusesABlockedCustomerTypedAtTheField) {
     EXPECT_EQ(m_tela.lista.size(), cliente.cCPF_CNPJ[0] ? 7u : 6u);
 }
 
+// The scale sale's opening stops before the printer when the operator
+// answers Yes to naming a customer, or when the seller typed cannot be
+// read: that field takes the focus and no coupon opens; with neither, the
+// coupon opens.
+TEST_F(VendaTeste, ScaleOpeningStopsAtTheCustomerQuestionAndAtAnUnreadableSeller) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    const int32_t cooAntes = CooImpressora();
+    m_app->GetControle().cPerguntaCliente = 1;
+    m_caixas->QueueAnswer(IDYES);
+    EXPECT_FALSE(m_logica->IniciaVenda());
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"Deseja informar o cliente para esta venda?"});
+    ASSERT_FALSE(m_tela.focos.empty());
+    EXPECT_EQ(m_tela.focos.back(), ctl::Cliente);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_EQ(CooImpressora(), cooAntes);
+
+    m_app->GetControle().cPerguntaCliente = 0;
+    m_caixas->Clear();
+    m_tela.focos.clear();
+    m_tela.textos[ctl::Vendedor] = "VENDEDOR INEXISTENTE";
+    EXPECT_FALSE(m_logica->IniciaVenda());
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"Não foi possivel acessar os dados cadastrais do vendedor!"});
+    ASSERT_FALSE(m_tela.focos.empty());
+    EXPECT_EQ(m_tela.focos.back(), ctl::Vendedor);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_EQ(CooImpressora(), cooAntes);
+
+    m_caixas->Clear();
+    m_tela.textos[ctl::Vendedor] = "";
+    ASSERT_TRUE(m_logica->IniciaVenda()) << ::testing::PrintToString(Caixas());
+    EXPECT_TRUE(m_logica->Venda().cupomAberto);
+    EXPECT_EQ(CooImpressora(), cooAntes + 1);
+    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, CooImpressora());
+}
+
 // ---------------------------------------------------------------- items
 
 TEST_F(VendaTeste, SellCancelSecondOfThreeAndSellAgain) {
