@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "foundation/registry/Caminhos.h"
@@ -29,18 +27,6 @@
 // is closed or the process ends), and their memory takes the next lines: a
 // year's report holds no more than a month's. The first failure of the file
 // is kept; the report then fails.
-//
-// Blocks of kBlocoDireto bytes or more go to a file whose file system takes
-// direct writes around the page cache (O_DIRECT), as the document does: each
-// copied into an aligned buffer of the store's own and written padded with
-// zeros to whole blocks, so each starts at a block's start. Through the
-// cache, copying a year's lines (some 200 MB) into fresh cached pages cost
-// the report's own thread 1 to 4.5 % of the report's processor time on a loaded
-// virtual machine, for a file that is read back only when the document
-// could not be written as its lines closed. A direct write refused (EINVAL)
-// switches the file to ordinary writes from there on (the padding of the
-// blocks before stays); so does reading the blocks back, which goes through
-// the cache (only a report written after its last line reads them).
 class CLinhasGuardadas {
 public:
     explicit CLinhasGuardadas(size_t memoria)
@@ -48,7 +34,6 @@ public:
     ~CLinhasGuardadas() {
         for (std::string& bloco : m_blocos) felvor::CBlocosLivres::Devolve(std::move(bloco));
         for (std::string& bloco : m_livres) felvor::CBlocosLivres::Devolve(std::move(bloco));
-        felvor::CBlocosLivres::Devolve(std::move(m_direto));
     }
     CLinhasGuardadas(const CLinhasGuardadas&) = delete;
     CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
@@ -78,9 +63,8 @@ public:
             std::string& s;
             ~Devolve() { felvor::CBlocosLivres::Devolve(std::move(s)); }
         } devolve{lido};
-        if (m_alinhamento != 0 && !DesligaDireta()) m_erro = errno ? errno : EIO;
         off_t de = 0;
-        for (const auto& [tamanho, ocupado] : m_derramados) {
+        for (size_t tamanho : m_derramados) {
             if (m_erro != 0) return false;
             lido.resize(tamanho);
             size_t feito = 0;
@@ -93,7 +77,7 @@ public:
                 }
                 feito += static_cast<size_t>(n);
             }
-            de += static_cast<off_t>(ocupado);
+            de += static_cast<off_t>(tamanho);
             Percorre(lido, f);
         }
         for (const std::string& bloco : m_blocos) Percorre(bloco, f);
@@ -119,10 +103,6 @@ public:
 private:
     // Blocks held in memory before they go to the file.
     static constexpr size_t kBlocosNaMemoria = 8;
-    // Blocks from this size on go around the page cache where the file
-    // system allows it (smaller ones, of a store held to a small bound,
-    // would grow by half a block of padding each or more).
-    static constexpr size_t kBlocoDireto = size_t(64) << 10;
 
     void NovoBloco(size_t tamanho) {
         if (m_blocos.size() >= kBlocosNaMemoria && m_erro == 0) Derrama();
@@ -154,79 +134,23 @@ private:
                 m_erro = errno;
                 return;
             }
-            if (m_bloco >= kBlocoDireto) m_alinhamento = felvor::LigaEscritaDireta(m_fd.Fd());
         }
         for (std::string& bloco : m_blocos) {
-            size_t ocupado = bloco.size();
-            bool escrito = false;
-            if (m_alinhamento != 0) {
-                ocupado = (bloco.size() + m_alinhamento - 1) / m_alinhamento * m_alinhamento;
-                char* const alinhado = Alinhado(ocupado);
-                std::memcpy(alinhado, bloco.data(), bloco.size());
-                std::memset(alinhado + bloco.size(), 0, ocupado - bloco.size());
-                escrito = EscreveDireto(alinhado, ocupado);
-            } else {
-                escrito = EscreveTudo(m_fd.Fd(), bloco);
-            }
-            if (!escrito) {
-                m_erro = errno ? errno : EIO;
+            if (!EscreveTudo(m_fd.Fd(), bloco)) {
+                m_erro = errno;
                 return;
             }
-            m_derramados.emplace_back(bloco.size(), ocupado);
+            m_derramados.push_back(bloco.size());
             // Only blocks of the usual size are kept for reuse.
             if (bloco.capacity() <= m_bloco) m_livres.push_back(std::move(bloco));
         }
         m_blocos.clear();
     }
 
-    // Room for `n` bytes at an address aligned for a direct write.
-    char* Alinhado(size_t n) {
-        if (m_direto.size() < n + m_alinhamento) {
-            // From the buffers kept between reports: fresh pages cost more.
-            if (m_direto.capacity() < n + m_alinhamento) {
-                felvor::CBlocosLivres::Devolve(std::move(m_direto));
-                m_direto = felvor::CBlocosLivres::Toma(n + m_alinhamento);
-            }
-            m_direto.resize(n + m_alinhamento);
-        }
-        const auto endereco = reinterpret_cast<uintptr_t>(m_direto.data());
-        return m_direto.data() + (m_alinhamento - endereco % m_alinhamento) % m_alinhamento;
-    }
-
-    // Writes `n` bytes (whole blocks from an aligned address); a direct
-    // write refused goes on as an ordinary one.
-    bool EscreveDireto(const char* p, size_t n) {
-        while (n > 0) {
-            const ssize_t r = ::write(m_fd.Fd(), p, n);
-            if (r > 0) {
-                p += r;
-                n -= static_cast<size_t>(r);
-                continue;
-            }
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0 && errno == EINVAL && m_alinhamento != 0 && DesligaDireta()) continue;
-            if (r == 0) errno = ENOSPC;
-            return false;
-        }
-        return true;
-    }
-
-    // The file written and read the ordinary way from here on.
-    bool DesligaDireta() const {
-        const int flags = ::fcntl(m_fd.Fd(), F_GETFL);
-        if (flags < 0 || ::fcntl(m_fd.Fd(), F_SETFL, flags & ~O_DIRECT) != 0) return false;
-        m_alinhamento = 0;
-        return true;
-    }
-
     const size_t m_bloco;
     std::vector<std::string> m_blocos;   // held, after those in the file
     std::vector<std::string> m_livres;   // memory of blocks written out
-    // The blocks in the file, in order: each one's bytes and the room it
-    // takes there (padded to whole blocks when written directly).
-    std::vector<std::pair<size_t, size_t>> m_derramados;
+    std::vector<size_t> m_derramados;    // the sizes of the blocks in the file, in order
     CDescritor m_fd;
     mutable int m_erro = 0;
-    mutable size_t m_alinhamento = 0;   // of the file's direct writes; 0: ordinary ones
-    std::string m_direto;               // the aligned copy a direct write takes
 };

@@ -1053,8 +1053,7 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
     };
     // Lines held in memory, lines gone to the temporary file in blocks of a
     // few dozen bytes (most lines alone in a block or wider than one), and
-    // in blocks of 64 KB, which go to it around the page cache, padded to
-    // whole disk blocks (only the longest report holds more than 512 KB).
+    // in blocks of 64 KB (only the longest report holds more than 512 KB).
     constexpr size_t kBlocosDiretos = size_t(512) << 10;
     for (const size_t memoria : {CMontaRelatorio::kMemoriaLinhas, size_t(512), kBlocosDiretos})
     for (const Caso& c : casos) {

@@ -12,9 +12,10 @@ namespace {
 // would grow with it).
 constexpr size_t kAlinhamentoMaximo = size_t(64) << 10;
 
-}  // namespace
-
-size_t felvor::LigaEscritaDireta(int fd) {
+// The alignment direct writes to `fd` take (address, size and place), with the
+// file switched to them; 0 when its file system reports none (tmpfs, an
+// older kernel) or refuses the switch: ordinary writes then.
+size_t LigaDireta(int fd) {
 #ifdef STATX_DIOALIGN
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &sx) != 0 || (sx.stx_mask & STATX_DIOALIGN) == 0 ||
@@ -37,9 +38,11 @@ size_t felvor::LigaEscritaDireta(int fd) {
 #endif
 }
 
+}  // namespace
+
 CSaidaRelatorio::CSaidaRelatorio(int fd)
     : m_fd(fd), m_buffer(felvor::CBlocosLivres::Toma(kBloco + kBloco / 4)), m_forca(fd) {
-    m_alinhamento = felvor::LigaEscritaDireta(fd);
+    m_alinhamento = LigaDireta(fd);
     if (m_alinhamento == 0) return;
     const auto endereco = reinterpret_cast<uintptr_t>(m_buffer.data());
     m_inicio = (m_alinhamento - endereco % m_alinhamento) % m_alinhamento;

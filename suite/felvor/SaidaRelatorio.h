@@ -20,12 +20,6 @@
 
 namespace felvor {
 
-// The alignment direct writes to `fd` take (address, size and place), with the
-// file switched to them (O_DIRECT); 0 when its file system reports none
-// (tmpfs, an older kernel), the file does not stand at a block's start, or
-// the switch is refused: ordinary writes then.
-size_t LigaEscritaDireta(int fd);
-
 // The large buffers of the process's last report (its line store's blocks,
 // its document's buffer), kept for the next one up to kGuardados bytes. A
 // report asking the kernel for fresh pages each time paid for finding,
