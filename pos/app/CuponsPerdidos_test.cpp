@@ -955,6 +955,68 @@ TEST_P(ImpressoraTrocada, TheNewPrintersLostCouponsAreNotTakenForTheOldPrintersC
     EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
 }
 
+// The central database unreachable when the new printer is to be bound,
+// the old printer's coupons sent by the synchronisation that brought the
+// edited record: nothing of the old printer is left to send, so the binding
+// is made and the new printer sells; with the central database back, the
+// synchronisation sends the new printer's coupons, and every coupon of both
+// journals is in the central database once.
+TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCoupon) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        // The edited record brought first (the old printer still attached),
+        // then the central database stops answering and the new printer's
+        // port is chosen.
+        Sincroniza(e, kCaixasSincroniza[7]);
+        e.Ativa();
+        const std::string conexao =
+            LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") != ERROR_SUCCESS)
+            return false;
+        e.Espera("3009", [&e](QDialog* d) {
+            auto* porta = e.Controle<QComboBox>(d, 3032);
+            if (!porta) return;
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        VendeDuasUnidades(e, "1004");
+        // Back: the synchronisation sends what is pending.
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao) !=
+            ERROR_SUCCESS)
+            return false;
+        e.Ativa();
+        tapeVinculo = Sincroniza(e);
+        VendeDuasUnidades(e, "1004");
+        tapeVinculo += Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    EXPECT_GE(novos.size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
