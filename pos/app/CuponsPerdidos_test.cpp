@@ -855,6 +855,161 @@ TEST_P(ImpressoraTrocada, ANewCouponUnderAnOldCouponsCOOTheSameDayIsNeverReporte
     }
 }
 
+// The replacement after the company was closed ("Arquivo > Fechar
+// Empresa": the COO log's last entry, read from the old printer with its
+// serial, goes up as the central database's last entry for the ECF and the
+// local log is removed) and opened again by the next start (the launcher's
+// command line). The new printer's binding entry names the new printer, so
+// the new printer sells now and at the next start (a fresh process), and
+// every coupon of both journals is in the central database once.
+TEST_P(ImpressoraTrocada, AfterTheCompanyWasClosedTheNewPrinterSellsAndNoCouponIsLost) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        return !e.app->GetAppInfo()->EmpresaAberta();
+    })) << Falhas();
+    ASSERT_FALSE(fs::exists(CaminhoDemo(ARQ_DPL_LOGCOO)));
+    SOpcoesDia opcoes;
+    if (backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+    opcoes.linhaComando = {"/EDEMO", "/U1"};
+    opcoes.loginGerente = true;
+    CDiaRoteiro aberta(std::move(opcoes));
+    ASSERT_TRUE(aberta.ExecutaCom(0, [&](Estado& e) {
+        if (!e.app->GetAppInfo()->EmpresaAberta()) return false;
+        tapeVinculo = TrocaImpressora(aberta, e, ecf);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
+                  kSerieNova)
+            << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << UmPorLinha(aberta.Falhas()) << tapeVinculo;
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    ASSERT_EQ(CuponsImpressos(kPastaNova).size(), 1u);
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_EQ(novos.size(), 2u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+// Every movement file lost after the replacement, the new printer's coupons
+// still pending: the central database holds coupons of this ECF under the
+// same CCFs, but they are the old printer's (its journal), so the next start
+// (a fresh process) names the new printer's coupons as missing and sells
+// nothing, never "held centrally".
+TEST_P(ImpressoraTrocada, TheNewPrintersLostCouponsAreNotTakenForTheOldPrintersCentralOnes) {
+    const auto [backend, enviadosAntes] = GetParam();
+    if (!enviadosAntes) GTEST_SKIP() << "the old printer's coupons go up at the binding either way";
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        TrocaImpressora(*m_dia, e, ecf);
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(novos.size(), 2u);
+    // The same CCFs on both printers: the central ones are the old printer's.
+    ASSERT_EQ(antigos.at(0).ccf, novos.at(0).ccf);
+    ASSERT_EQ(CuponsCentrais(ecf, novos[0].coo) + CuponsCentrais(ecf, novos[1].coo),
+              static_cast<long long>((novos[0].coo == antigos[0].coo || novos[0].coo == antigos[1].coo) +
+                                     (novos[1].coo == antigos[0].coo || novos[1].coo == antigos[1].coo)));
+    RemoveMovimentos();
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    for (const SDocumentoJornal& d : novos) EXPECT_NE(r.caixas.find(CCF(d.ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+}
+
+// The central database unreachable when the new printer is to be bound,
+// the old printer's coupons sent by the synchronisation that brought the
+// edited record: nothing of the old printer is left to send, so the binding
+// is made and the new printer sells; with the central database back, the
+// synchronisation sends the new printer's coupons, and every coupon of both
+// journals is in the central database once.
+TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCoupon) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        // The edited record brought first (the old printer still attached),
+        // then the central database stops answering and the new printer's
+        // port is chosen.
+        Sincroniza(e, kCaixasSincroniza[7]);
+        e.Ativa();
+        const std::string conexao =
+            LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") != ERROR_SUCCESS)
+            return false;
+        e.Espera("3009", [&e](QDialog* d) {
+            auto* porta = e.Controle<QComboBox>(d, 3032);
+            if (!porta) return;
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        VendeDuasUnidades(e, "1004");
+        // Back: the synchronisation sends what is pending.
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao) !=
+            ERROR_SUCCESS)
+            return false;
+        e.Ativa();
+        tapeVinculo = Sincroniza(e);
+        VendeDuasUnidades(e, "1004");
+        tapeVinculo += Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    EXPECT_GE(novos.size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
