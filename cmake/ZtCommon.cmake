@@ -6,7 +6,11 @@ add_library(zt_flags INTERFACE)
 target_compile_options(zt_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP1252>
   -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wcast-align
-  -Wno-missing-field-initializers -Wno-unused-parameter)
+  -Wno-missing-field-initializers -Wno-unused-parameter
+  # In a batch every source but the first is an included file, so a type from
+  # a source's own unnamed namespace used as a base (a test's fixture) reads
+  # to GCC as a header's fault.
+  $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
 target_include_directories(zt_flags INTERFACE ${PROJECT_SOURCE_DIR})
 # The build prints no warning. CI's build (CI=true, as CI services set it) or
 # -DZT_WERROR=ON turns every warning into an error, so none comes back; a
@@ -75,6 +79,14 @@ function(zt_test name)
     # shifted every later name and value (RUN_SERIAL was lost). Tests find the
     # build's bin folder from their own program's place.
     PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial})
+endfunction()
+
+# zt_fora_do_lote(<source>...): sources compiled each on its own in the unity
+# build, because in one batch with the sources before them they would not
+# compile (a name of their unnamed namespace another source of the target
+# defines too). Called in the folder that declares the target.
+function(zt_fora_do_lote)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # zt_tempo_limite(<test case> <seconds>): a case's own time limit, for one

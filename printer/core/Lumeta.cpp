@@ -346,6 +346,7 @@ bool ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, boo
 bool AcionaGuilhotina(bool corteTotal) { return ZT_OPERACAO(AcionaGuilhotina(corteTotal)); }
 bool EstaSemPapel(bool& semPapel) { return ZT_OPERACAO(EstaSemPapel(semPapel)); }
 bool TravarTeclado(bool trava) { return ZT_OPERACAO(TravarTeclado(trava)); }
+#undef ZT_OPERACAO
 
 bool OnVerificaGP_TEF_Ativo(char rede) {
     return Protege(__func__, false, [&] { return CAcessaRegistry().OnVerificaGP_TEF_Ativo_ViaATV(rede); });

@@ -596,6 +596,7 @@ bool Usuarios(CConexaoRostal& c, const std::string& arqUsuarios) {
     novos.Registros(arqUsuarios, usuarios);
     return novos.Conclui();
 }
+#undef ROSTAL_TEXTO
 
 bool TiposSistemas(CConexaoRostal& c, const std::string& arqTiposSistemas) {
     REG_DPL_TIPOS_SISTEMAS t{};
@@ -677,3 +678,4 @@ ROSTAL_ENTRADA(OnAtuCadAliqFil)(std::string empresa, uint16_t usuario, int32_t s
 ROSTAL_ENTRADA(OnAtuCadUsuarios)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqUsuarios) {
     ROSTAL_ATU(OnAtuCadUsuarios, Usuarios(c, arqUsuarios));
 }
+#undef ROSTAL_ATU

@@ -376,6 +376,7 @@ void CCaixaBase::ConverteChequeLeitura(const REG_CX_CQ_DISCO* in, tagREG_JQ_CX_C
 #undef X
     out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
 }
+#undef ZT_CHEQUE_TEXTOS
 
 namespace {
 // The PIS/COFINS record holds the same fields in the interface and on disk;
