@@ -117,16 +117,27 @@ HRESULT CZtComServidor::RegistraObjetoClasse(const CLSID& clsid) {
         usleep(2000);
     }
     m_caminho = base + ".sock";
+    // The socket is made under a name of its own and takes its real name only
+    // once it listens with its final permissions: a client that finds the
+    // socket is never refused by a program that is still starting (it would
+    // take it for a dead one), and no other user reaches it in between.
+    const std::string novo = base + ".novo";
     sockaddr_un end{};
     end.sun_family = AF_UNIX;
-    if (m_caminho.size() >= sizeof end.sun_path) return CO_E_SERVER_EXEC_FAILURE;
-    std::memcpy(end.sun_path, m_caminho.c_str(), m_caminho.size() + 1);
-    // Whatever socket is there belongs to a program that died: we hold the lock.
-    unlink(m_caminho.c_str());
+    if (m_caminho.size() >= sizeof end.sun_path || novo.size() >= sizeof end.sun_path) {
+        m_fdServe.Fecha();
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+    std::memcpy(end.sun_path, novo.c_str(), novo.size() + 1);
+    // Whatever is there under the new name belongs to a program that died: we
+    // hold the lock. A socket under the real name is replaced at once below.
+    unlink(novo.c_str());
     m_fdEscuta = CDescritor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_fdEscuta.Aberto() || bind(m_fdEscuta.Fd(), reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 ||
-        chmod(m_caminho.c_str(), 0600) != 0 || listen(m_fdEscuta.Fd(), 128) != 0) {
+        chmod(novo.c_str(), 0600) != 0 || listen(m_fdEscuta.Fd(), 128) != 0 ||
+        rename(novo.c_str(), m_caminho.c_str()) != 0) {
         m_fdEscuta.Fecha();
+        unlink(novo.c_str());
         unlink(m_caminho.c_str());
         m_fdServe.Fecha();
         return CO_E_SERVER_EXEC_FAILURE;

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
@@ -190,4 +199,50 @@ TEST_F(ServidorLocal, ProgramaServidoTerminaComZeroAposOciosoEPausa) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(ms, 300);
+}
+
+// A client that finds the program's socket connects at once: a program still
+// starting (stopped here just before its socket takes connections) shows no
+// socket a client would be refused by and take for a dead program's.
+TEST_F(ServidorLocal, OSocketSoApareceQuandoOProgramaJaAceitaConexoes) {
+    const std::string programa = ProgramaServidorTeste(false);
+    ASSERT_EQ(RegistraServidor(m_info, programa), S_OK);
+    const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
+    std::vector<std::string> ambiente = {"LD_PRELOAD=" + shim, "ZT_SHIM_MORTE_OPERACAO=listen", "ZT_SHIM_MORTE_N=1",
+                                         "ZT_SHIM_MORTE_PARA=1"};
+    for (char** e = environ; *e; ++e) ambiente.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& v : ambiente) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>("-Embedding"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    struct Fim {
+        pid_t pid;
+        ~Fim() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } fim{pid};
+    auto estado = [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string linha;
+        std::getline(stat, linha);
+        const auto fecha = linha.rfind(')');
+        return fecha == std::string::npos || fecha + 2 >= linha.size() ? '?' : linha[fecha + 2];
+    };
+    ASSERT_TRUE(EsperaAte([&] { return estado() == 'T'; }, 60000)) << "the program never reached its listen";
+    const std::string socket = ZtComCaminhoSocket(m_info.clsid);
+    if (std::filesystem::exists(socket)) {
+        const int fd = ZtComConectaSocket(socket);
+        EXPECT_GE(fd, 0) << "the socket is there but refuses: " << std::strerror(errno);
+        if (fd >= 0) close(fd);
+    }
+    kill(pid, SIGCONT);
+    ASSERT_TRUE(EsperaAte([&] { return std::filesystem::exists(socket); }, 60000));
+    std::unique_ptr<ITesteCom> t;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t), S_OK);
+    int32_t servidor = 0;
+    t->Identifica(&servidor, nullptr, nullptr);
+    EXPECT_EQ(servidor, pid);
 }

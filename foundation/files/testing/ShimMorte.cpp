@@ -1,7 +1,8 @@
 // A preload library that kills its own process at a chosen file operation,
 // so tests can see what a crash in mid-write leaves behind.
 //
-//   ZT_SHIM_MORTE_OPERACAO  write, rename (renameat too), link, unlink, ftruncate or fsync
+//   ZT_SHIM_MORTE_OPERACAO  write, rename (renameat too), link, unlink, ftruncate, fsync
+//                           or listen (a socket made ready for connections)
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
 //   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default),
 //                           written as an ordinary write even on a descriptor
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <errno.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -134,6 +136,12 @@ int ftruncate(int fd, off_t tamanho) {
     static auto original = Original<int (*)(int, off_t)>("ftruncate");
     if (ChegouAVez("ftruncate")) Morre();
     return original(fd, tamanho);
+}
+
+int listen(int fd, int fila) {
+    static auto original = Original<int (*)(int, int)>("listen");
+    if (ChegouAVez("listen")) Morre();
+    return original(fd, fila);
 }
 
 int fsync(int fd) {
