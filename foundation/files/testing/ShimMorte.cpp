@@ -4,6 +4,10 @@
 //   ZT_SHIM_MORTE_OPERACAO  write, rename (renameat too), link, unlink, ftruncate, fsync
 //                           or listen (a socket made ready for connections)
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
+//   ZT_SHIM_MORTE_CAMINHO   only calls naming a path that contains this text
+//                           count (rename, link and unlink; either path of a
+//                           rename or link), so a program's other files (its
+//                           socket, its logs) do not move the count
 //   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default),
 //                           written as an ordinary write even on a descriptor
 //                           opened for direct writes (see below)
@@ -52,9 +56,18 @@ long Numero(const char* nome) {
     return v ? std::strtol(v, nullptr, 10) : 0;
 }
 
-// True when this call of `op` is the one that dies.
-bool ChegouAVez(const char* op) {
+// True when the call names the chosen path, or when no path was chosen.
+bool NoCaminho(const char* a, const char* b) {
+    const char* trecho = std::getenv("ZT_SHIM_MORTE_CAMINHO");
+    if (!trecho || !*trecho) return true;
+    return (a && std::strstr(a, trecho)) || (b && std::strstr(b, trecho));
+}
+
+// True when this call of `op` is the one that dies; `a` and `b` are the
+// paths the call names, if any.
+bool ChegouAVez(const char* op, const char* a = nullptr, const char* b = nullptr) {
     if (std::strcmp(Operacao(), op) != 0) return false;
+    if ((a || b) && !NoCaminho(a, b)) return false;
     const long n = Numero("ZT_SHIM_MORTE_N");
     return n > 0 && ++g_chamadas == n;
 }
@@ -109,26 +122,26 @@ ssize_t write(int fd, const void* buf, size_t n) {
 
 int rename(const char* de, const char* para) {
     static auto original = Original<int (*)(const char*, const char*)>("rename");
-    if (ChegouAVez("rename")) Morre();
+    if (ChegouAVez("rename", de, para)) Morre();
     return original(de, para);
 }
 
 // A rename relative to open folders counts as a rename.
 int renameat(int pastaDe, const char* de, int pastaPara, const char* para) {
     static auto original = Original<int (*)(int, const char*, int, const char*)>("renameat");
-    if (ChegouAVez("rename")) Morre();
+    if (ChegouAVez("rename", de, para)) Morre();
     return original(pastaDe, de, pastaPara, para);
 }
 
 int link(const char* de, const char* para) {
     static auto original = Original<int (*)(const char*, const char*)>("link");
-    if (ChegouAVez("link")) Morre();
+    if (ChegouAVez("link", de, para)) Morre();
     return original(de, para);
 }
 
 int unlink(const char* caminho) {
     static auto original = Original<int (*)(const char*)>("unlink");
-    if (ChegouAVez("unlink")) Morre();
+    if (ChegouAVez("unlink", caminho)) Morre();
     return original(caminho);
 }
 

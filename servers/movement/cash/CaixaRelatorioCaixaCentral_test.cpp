@@ -724,12 +724,15 @@ TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
         return v;
     };
     setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
+    // Killed at the report's rename into place, whatever else the program renames.
     setenv("ZT_SHIM_MORTE_OPERACAO", "rename", 1);
     setenv("ZT_SHIM_MORTE_N", "1", 1);
+    setenv("ZT_SHIM_MORTE_CAMINHO", "caixa.csv", 1);
     std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
     unsetenv("LD_PRELOAD");
     unsetenv("ZT_SHIM_MORTE_OPERACAO");
     unsetenv("ZT_SHIM_MORTE_N");
+    unsetenv("ZT_SHIM_MORTE_CAMINHO");
     ASSERT_TRUE(cx);
     EXPECT_NE(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro()), S_OK);
     cx.reset();
