@@ -69,8 +69,10 @@ char EstadoDe(pid_t pid) {
     return fecha == std::string::npos || fecha + 2 >= linha.size() ? '?' : linha[fecha + 2];
 }
 
-// A process running `programa` with ZT_ROOT=`raiz` in its environment; -1 when none.
-pid_t ProcuraPrograma(const std::string& programa, const std::string& raiz) {
+// The processes running `programa` with ZT_ROOT=`raiz` in their environment.
+std::vector<pid_t> ProgramasNaRaiz(const std::string& programa, const std::string& raiz) {
+    std::vector<pid_t> pids;
+    const std::string marca = "ZT_ROOT=" + raiz;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string nome = e.path().filename().string();
@@ -79,11 +81,10 @@ pid_t ProcuraPrograma(const std::string& programa, const std::string& raiz) {
         if (std::filesystem::read_symlink(e.path() / "exe", ee).string() != programa) continue;
         std::ifstream f(e.path() / "environ", std::ios::binary);
         const std::string ambiente((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (ambiente.find(std::string("ZT_ROOT=") + raiz + '\0') != std::string::npos ||
-            ambiente.rfind(std::string("ZT_ROOT=") + raiz, 0) == 0)
-            return static_cast<pid_t>(std::stol(nome));
+        if (ambiente.find('\0' + marca + '\0') != std::string::npos || ambiente.rfind(marca + '\0', 0) == 0)
+            pids.push_back(static_cast<pid_t>(std::stol(nome)));
     }
-    return -1;
+    return pids;
 }
 
 class InicioDoPrograma : public ServidoresTeste {
@@ -203,9 +204,12 @@ TEST_F(InicioDoPrograma, SegundoProgramaDaClasseNaoTocaNoSocketDoPrimeiro) {
 // no socket yet: one serves every client, the others give up within their
 // wait and leave its socket alone.
 TEST_F(InicioDoPrograma, ProgramasAoMesmoTempoServemPorUmSo) {
+    // Those that do not serve give up after 300 ms; the clients wait far longer.
+    setenv("ZT_COM_START_WAIT_MS", "300", 1);
+    ZtComDefineEsperaInicio(120000);
     std::vector<pid_t> manuais;
     for (int i = 0; i < 2; ++i) {
-        const pid_t p = IniciaServidorA({"ZT_COM_START_WAIT_MS=300"});
+        const pid_t p = IniciaServidorA({});
         ASSERT_GT(p, 0);
         manuais.push_back(p);
         m_pids.insert(p);
@@ -226,6 +230,10 @@ TEST_F(InicioDoPrograma, ProgramasAoMesmoTempoServemPorUmSo) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(static_cast<uint32_t>(CO_E_SERVER_EXEC_FAILURE) & 0xFF));
     }
+    // The program a client may have started meanwhile gives up too.
+    EXPECT_TRUE(EsperaAte(
+        [&] { return ProgramasNaRaiz(ProgramaServidorTeste(false), m_root.path()) == std::vector<pid_t>{servidor}; },
+        60000));
     auto outro = Cria();
     ASSERT_NE(outro, nullptr);
     EXPECT_EQ(PidDe(*outro), servidor);
@@ -263,7 +271,8 @@ TEST_F(InicioDoPrograma, ProgramaNaoTerminaAntesDeServirQuemOIniciou) {
     pid_t servidor = -1;
     ASSERT_TRUE(EsperaAte(
         [&] {
-            servidor = ProcuraPrograma(programa, m_root.path());
+            const auto pids = ProgramasNaRaiz(programa, m_root.path());
+            servidor = pids.size() == 1 ? pids[0] : -1;
             return servidor > 0 && EstadoDe(servidor) == 'T';
         },
         60000));
