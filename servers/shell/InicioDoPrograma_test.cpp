@@ -6,7 +6,9 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -438,4 +441,55 @@ TEST_F(InicioDoPrograma, ClientesQueAtivamSemParar) {
     RecordProperty("programas", static_cast<int>(servidores.size()));
     std::printf("programas: %zu\n", servidores.size());
 
+}
+
+// A socket of another user under the class's name (a run folder left open):
+// the client refuses it before it sends anything, and starts no program of
+// its own in its place.
+TEST_F(InicioDoPrograma, SocketDeOutroUsuarioEhRecusadoSemNadaLheMandar) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to take another uid";
+    const std::string sock = Base() + ".sock";
+    chmod(m_root.path().c_str(), 0755);
+    chmod(ZtComPastaRun().c_str(), 0777);
+    int pronto[2];
+    ASSERT_EQ(pipe(pronto), 0);
+    const pid_t outro = fork();
+    ASSERT_GE(outro, 0);
+    if (outro == 0) {
+        close(pronto[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        sockaddr_un end{};
+        end.sun_family = AF_UNIX;
+        std::memcpy(end.sun_path, sock.c_str(), sock.size() + 1);
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 || chmod(sock.c_str(), 0666) != 0 ||
+            listen(s, 8) != 0)
+            _exit(3);
+        (void)!write(pronto[1], "1", 1);
+        pollfd pf{s, POLLIN, 0};
+        if (poll(&pf, 1, 60000) != 1) _exit(4);
+        const int c = accept(s, nullptr, nullptr);
+        if (c < 0) _exit(5);
+        pollfd pc{c, POLLIN, 0};
+        if (poll(&pc, 1, 60000) != 1) _exit(6);
+        char byte;
+        _exit(read(c, &byte, 1) == 0 ? 0 : 1);  // closed with nothing sent
+    }
+    close(pronto[1]);
+    char c = 0;
+    const bool pronta = read(pronto[0], &c, 1) == 1;
+    close(pronto[0]);
+    if (!pronta) {
+        const int status = EsperaFilho(outro);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "this machine does not let root take uid 65534";
+        FAIL() << "the other user's socket was not made: " << status;
+    }
+    HRESULT hr = S_OK;
+    auto t = Cria(&hr);
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    EXPECT_EQ(t, nullptr);
+    const int status = EsperaFilho(outro);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ProgramasNaRaiz(ProgramaServidorTeste(false), m_root.path()).empty());
 }
