@@ -725,7 +725,8 @@ TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
     };
     setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
     setenv("ZT_SHIM_MORTE_OPERACAO", "rename", 1);
-    setenv("ZT_SHIM_MORTE_N", "1", 1);
+    // The program's first rename gives its socket its name; the second is the report's.
+    setenv("ZT_SHIM_MORTE_N", "2", 1);
     std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
     unsetenv("LD_PRELOAD");
     unsetenv("ZT_SHIM_MORTE_OPERACAO");
