@@ -165,6 +165,17 @@ void CZtComServidor::Suspende() {
     m_fdAcorda.Fecha();
 }
 
+bool CZtComServidor::ClienteIniciando() const {
+    // Suspended, this program takes no one new: it need not wait for anyone.
+    if (!m_fdEscuta.Aberto()) return false;
+    const std::string caminho = ZtComPastaRun() + GuidParaTexto(m_clsid, false) + ".start";
+    CDescritor fd(open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
+    // A shared lock for a moment: a client that asks for it meanwhile tries again.
+    if (flock(fd.Fd(), LOCK_SH | LOCK_NB) == 0) return false;
+    return errno == EWOULDBLOCK;
+}
+
 void CZtComServidor::Revoga() {
     Suspende();
     std::unique_lock trava(m_mutex);

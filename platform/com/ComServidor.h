@@ -40,6 +40,10 @@ public:
     void Suspende();
     // Suspende, then waits for every connection to end.
     void Revoga();
+    // True while a client holds the class's start lock: it is starting a
+    // program and may not have reached this one yet (it holds the lock until
+    // it is served), so an idle program does not end under it.
+    bool ClienteIniciando() const;
 
     // How many objects clients on other computers may hold in this program:
     // in all, a quarter of the open-files limit above a reserve (each takes

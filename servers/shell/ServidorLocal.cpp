@@ -139,7 +139,18 @@ HRESULT WinMain(const ZtServidorInfo& info, const std::string& linhaComando, con
     m.IniciaMonitor();  // without it the program serves until stopped
     if (info.registraClasses) info.registraClasses();
     CZtComServidor servidor([&m] { m.Lock(); }, [&m] { m.Unlock(); });
-    m.DefineSuspensao([&servidor] { servidor.Suspende(); });
+    m.DefineSuspensao([&servidor, &m] {
+        // A client that started this program and has not reached it yet holds
+        // the start lock: ending now, after serving other clients, would leave
+        // it a program that ended before serving it, taken for one that could
+        // not start. The check counts as activity, so the idle time runs again.
+        if (servidor.ClienteIniciando()) {
+            m.Lock();
+            m.Unlock();
+            return;
+        }
+        servidor.Suspende();
+    });
     HRESULT hr = servidor.RegistraObjetoClasse(info.clsid);
     if (FAILED(hr)) {
         m.DefineSuspensao(nullptr);
