@@ -37,6 +37,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
+#include "printer/core/Lumeta.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
@@ -1018,6 +1019,125 @@ INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                                                                                                   : "PostgreSQL") +
                                     (std::get<1>(caso.param) ? "_EnviadosAntes" : "_Pendentes");
                          });
+
+// The replacement on every brand, the old printer's coupons still pending.
+// Where the brand's page of "Configurar Impressora Fiscal" has a port list
+// (Bematech, Daruma, Elgin), the new printer is plugged in on COM2 and the
+// operator chooses COM2 in that page's list; where the maker's library finds
+// its printer by itself (Epson, Sweda: the page's lists are disabled), the
+// new printer is plugged in where the old one was and the operator confirms
+// the dialog as it stands. Either way the till talks to the new printer, binds
+// it once the edited record is brought, sends the old printer's coupons once,
+// and sells from the new printer's counters now and at the next start.
+struct SMarcaTrocada {
+    const char* marca;
+    int listaPorta;           // the brand page's port list (0: the page has none enabled)
+    const char* pastaNova;    // the new printer's folder under ecfsim/
+    const char* serieNova;
+};
+
+const SMarcaTrocada kMarcasTrocadas[] = {
+    {"Bematech", 3032, "bematech-COM2", "BESIM000002"}, {"Daruma", 3028, "daruma-COM2", "DRSIM000002"},
+    {"Elgin", 3052, "elgin-COM2", "ELSIM000002"},       {"Epson", 0, "epson-COM1", "EPSIM000002"},
+    {"Sweda", 0, "sweda-COM1", "SWSIM000002"},
+};
+
+void PrintTo(const SMarcaTrocada& m, std::ostream* saida) { *saida << m.marca; }
+
+// The line `chave` of a simulated printer's state (one "key<TAB>value" a
+// line) given `valor`; false when the state has no such line.
+bool TrocaLinhaEstado(std::string& estado, const std::string& chave, const std::string& valor) {
+    const size_t linha = estado.find("\n" + chave + "\t");
+    if (linha == std::string::npos) return false;
+    const size_t inicio = linha + chave.size() + 2, fim = estado.find('\n', inicio);
+    estado.replace(inicio, fim - inicio, valor);
+    return true;
+}
+
+// The old printer unplugged from its port (its folder kept aside, journal
+// and all, as `pastaAntiga`) and a new one of another serial plugged in
+// there: a printer fresh from the factory, its drawer tried once by the one
+// who plugged it in (so it has a state of its own) and shut again, its
+// serial `serie`.
+bool TrocaNaMesmaPorta(const std::string& pasta, const std::string& pastaAntiga, const std::string& serie) {
+    std::error_code ec;
+    fs::rename(ZtPath("ecfsim/" + pasta), ZtPath("ecfsim/" + pastaAntiga), ec);
+    if (ec || !::AcionaGaveta()) return false;
+    const std::string caminho = ZtPath("ecfsim/" + pasta + "/state");
+    std::string estado = Le(caminho);
+    if (!TrocaLinhaEstado(estado, "serial", serie) || !TrocaLinhaEstado(estado, "devices", "0\x1f" "0\x1f" "0"))
+        return false;
+    Grava(caminho + ".novo", estado);
+    fs::rename(caminho + ".novo", caminho, ec);
+    return !ec;
+}
+
+class ImpressoraTrocadaMarca : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SMarcaTrocada> {};
+
+TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
+    const SMarcaTrocada& m = GetParam();
+    const SMarcaDia* marca = MarcaDia(m.marca);
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    const std::string pastaAntiga = m.listaPorta != 0 ? marca->pastaEstado : std::string(m.marca) + "-antiga";
+    std::string tapeVinculo, serieLida;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + m.serieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        if (m.listaPorta == 0 && !TrocaNaMesmaPorta(marca->pastaEstado, pastaAntiga, m.serieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        e.Espera("3009", [&e, &m](QDialog* d) {
+            if (m.listaPorta != 0) {
+                auto* porta = e.Controle<QComboBox>(d, m.listaPorta);
+                if (!porta) return;
+                porta->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(porta, Qt::Key_Home);
+                for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                    QTest::keyClick(porta, Qt::Key_Down);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
+        e.Ativa();
+        tapeVinculo = Sincroniza(e);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        serieLida = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+        EXPECT_EQ(serieLida, m.serieNova) << tapeRecusa << "\n---\n"
+                                          << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
+        EXPECT_EQ(controle.iPonteiroECF, ecf);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pastaAntiga);
+    ASSERT_EQ(antigos.size(), 2u);
+    EXPECT_EQ(CuponsImpressos(m.pastaNova).size(), 1u);
+
+    m_pastaImpressora = m.pastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> novos = CuponsImpressos(m.pastaNova);
+    ASSERT_EQ(novos.size(), 2u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
+                         [](const auto& caso) { return std::string(caso.param.marca); });
 
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
