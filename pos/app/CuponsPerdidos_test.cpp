@@ -1139,6 +1139,164 @@ TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
 INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
                          [](const auto& caso) { return std::string(caso.param.marca); });
 
+// Two companies of one installation selling on one printer, one after the
+// other: the company closed ("Arquivo > Fechar Empresa", its movements sent
+// and its files removed), the other opened by the launcher's command line
+// ("/E<empresa> /U<user>") and the manager's login. The printer's CCF
+// counter runs over both companies' coupons: those another company of this
+// installation holds are said, with the company, and the sale goes on; a
+// CCF that nobody holds is named as lost.
+constexpr const char* kOutraEmpresa = "LOJA2";
+
+// Company `para` made in the central database as the back office makes one:
+// every master-data row of company `de` under the new code (its ECFs, so the
+// same printer's serial, and its users' rights included), nothing of its
+// movements.
+bool CopiaEmpresaCentral(const std::string& de, const std::string& para) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return false;
+    }
+    std::vector<std::string> tabelas;
+    try {
+        const std::string sql =
+            base.EhPostgres()
+                ? "SELECT table_name FROM information_schema.columns WHERE column_name = 'empresa' AND "
+                  "table_schema = current_schema() ORDER BY table_name"
+                : "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c WHERE m.type = 'table' AND "
+                  "c.name = 'empresa' ORDER BY m.name";
+        soci::rowset<std::string> nomes = base.Sessao().prepare << sql;
+        for (const std::string& t : nomes) tabelas.push_back(t);
+        constexpr const char* kMovimentos[] = {"cupom",   "log_coo",     "mapa_resumo", "troca_operador",
+                                               "posicao", "pre_venda",   "pedido",      "sessao",
+                                               "credito", "estoque",     "ecf_vinculo"};
+        auto movimento = [&](const std::string& t) {
+            return std::any_of(std::begin(kMovimentos), std::end(kMovimentos),
+                               [&](const char* m) { return t.rfind(m, 0) == 0; });
+        };
+        tabelas.push_back("empresa");
+        for (const std::string& t : tabelas) {
+            if (movimento(t)) continue;
+            const std::string coluna = t == "empresa" ? "codigo" : "empresa";
+            base.Sessao() << "CREATE TEMPORARY TABLE zt_copia AS SELECT * FROM " + t + " WHERE " + coluna + " = '" +
+                                 de + "'";
+            base.Sessao() << "UPDATE zt_copia SET " + coluna + " = '" + para + "'";
+            base.Sessao() << "INSERT INTO " + t + " SELECT * FROM zt_copia";
+            base.Sessao() << "DROP TABLE zt_copia";
+        }
+    } catch (const std::exception& ex) {
+        ADD_FAILURE() << ex.what();
+        return false;
+    }
+    return !tabelas.empty();
+}
+
+long long CuponsCentraisDaEmpresa(const std::string& empresa) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return -1;
+    }
+    long long quantos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = '" + empresa + "'", soci::into(quantos);
+    return quantos;
+}
+
+class DuasEmpresas : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    // The demo company's day: two coupons, then the company closed; its ECF.
+    bool VendeEFechaDemo(std::string& pasta, int* ecf = nullptr) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            VendeDuasUnidades(e, "1004");
+            if (ecf) *ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+            e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+            e.Menu(cmd::FecharEmpresa);
+            return !e.app->GetAppInfo()->EmpresaAberta();
+        });
+    }
+    // The other company opened from the launcher, a coupon tried: whether it
+    // sold, and the boxes shown.
+    SReinicio AbreOutraEVende(const std::string& pasta) {
+        SOpcoesDia opcoes;
+        if (GetParam() == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        opcoes.linhaComando = {std::string("/E") + kOutraEmpresa, "/U1"};
+        opcoes.loginGerente = true;
+        CDiaRoteiro outra(std::move(opcoes));
+        SReinicio r;
+        const bool ok = outra.ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            if (e.app->GetAppInfo()->GetCodigoEmpresa() != kOutraEmpresa) return false;
+            const size_t impressos = CuponsImpressos(pasta).size();
+            VendeDuasUnidades(e, "1004");
+            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
+            return true;
+        });
+        for (const std::string& caixa : outra.CaixasMostradas()) r.caixas += caixa + "\n";
+        EXPECT_TRUE(ok) << UmPorLinha(outra.Falhas()) << r.caixas;
+        return r;
+    }
+};
+
+// The demo company's coupons, sent and its files gone, are its own: the
+// other company says which company holds them and sells, now and at the
+// next start (a fresh process); its synchronisation is OK, and each company's
+// coupons are in the central database under that company.
+TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
+    ZT_PREPARA(Prepara(GetParam()));
+    ASSERT_TRUE(CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa));
+    std::string pasta;
+    ASSERT_TRUE(VendeEFechaDemo(pasta)) << Falhas();
+    ASSERT_FALSE(fs::exists(CaminhoDemo(ARQ_DPL_CX_CC)));
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    ASSERT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+}
+
+// The installation's mark of the demo company's coupons lost (a settings
+// store restored from before its day): the other company's till cannot tell
+// whose those CCFs are, so it names them and sells nothing.
+TEST_P(DuasEmpresas, ACCFNobodyHoldsIsNamed) {
+    ZT_PREPARA(Prepara(GetParam()));
+    ASSERT_TRUE(CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+              ERROR_SUCCESS);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
 // and boxes), a sale of 1005 tried, then the synchronisation from the menu.
