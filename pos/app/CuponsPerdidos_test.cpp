@@ -1205,8 +1205,12 @@ long long CuponsCentraisDaEmpresa(const std::string& empresa) {
     return quantos;
 }
 
-class DuasEmpresas : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {
+class CDuasEmpresasBase : public CCuponsPerdidosBase {
 protected:
+    bool PreparaDuas(ZtBackendTeste backend) {
+        m_backend = backend;
+        return Prepara(backend) && CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa);
+    }
     // The demo company's day: two coupons, then the company closed; its ECF.
     bool VendeEFechaDemo(std::string& pasta, int* ecf = nullptr) {
         return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
@@ -1223,7 +1227,7 @@ protected:
     // sold, and the boxes shown.
     SReinicio AbreOutraEVende(const std::string& pasta) {
         SOpcoesDia opcoes;
-        if (GetParam() == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        if (m_backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
         opcoes.linhaComando = {std::string("/E") + kOutraEmpresa, "/U1"};
         opcoes.loginGerente = true;
         CDiaRoteiro outra(std::move(opcoes));
@@ -1240,15 +1244,18 @@ protected:
         EXPECT_TRUE(ok) << UmPorLinha(outra.Falhas()) << r.caixas;
         return r;
     }
+
+    ZtBackendTeste m_backend = ZtBackendTeste::sqlite;
 };
+
+class DuasEmpresas : public CDuasEmpresasBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
 
 // The demo company's coupons, sent and its files gone, are its own: the
 // other company says which company holds them and sells, now and at the
 // next start (a fresh process); its synchronisation is OK, and each company's
 // coupons are in the central database under that company.
 TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
-    ZT_PREPARA(Prepara(GetParam()));
-    ASSERT_TRUE(CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa));
+    ZT_PREPARA(PreparaDuas(GetParam()));
     std::string pasta;
     ASSERT_TRUE(VendeEFechaDemo(pasta)) << Falhas();
     ASSERT_FALSE(fs::exists(CaminhoDemo(ARQ_DPL_CX_CC)));
@@ -1271,20 +1278,53 @@ TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
     EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
 }
 
-// The installation's mark of the demo company's coupons lost (a settings
-// store restored from before its day): the other company's till cannot tell
-// whose those CCFs are, so it names them and sells nothing.
-TEST_P(DuasEmpresas, ACCFNobodyHoldsIsNamed) {
-    ZT_PREPARA(Prepara(GetParam()));
-    ASSERT_TRUE(CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa));
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// What the installation knew of the demo company's coupons, damaged with
+// the till stopped (the settings store restored from another time).
+struct SDanoMarca {
+    const char* nome;
+    void (*dana)(int ecf);
+};
+
+constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
+
+const SDanoMarca kDanosMarca[] = {
+    // The mark of its ECF gone: nothing says the demo company holds them.
+    {"MarcaPerdida",
+     [](int ecf) {
+         EXPECT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+                   ERROR_SUCCESS);
+     }},
+    // The mark kept, its ECF bound to another printer: that mark counts
+    // another printer's coupons, not this one's.
+    {"MarcaDeOutraImpressora",
+     [](int ecf) {
+         EXPECT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " serie",
+                                       "OUTRA0000000001"),
+                   ERROR_SUCCESS);
+     }},
+};
+
+void PrintTo(const SDanoMarca& d, std::ostream* saida) { *saida << d.nome; }
+
+class DuasEmpresasSemDono : public CDuasEmpresasBase,
+                            public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, SDanoMarca>> {};
+
+// The other company's till cannot tell whose those CCFs are: it names them
+// and sells nothing.
+TEST_P(DuasEmpresasSemDono, ACCFNobodyHoldsIsNamed) {
+    const auto [backend, dano] = GetParam();
+    ZT_PREPARA(PreparaDuas(backend));
     std::string pasta;
     int ecf = 0;
     ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf)) << Falhas();
     const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
     ASSERT_EQ(daDemo.size(), 2u);
-    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
-                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
-              ERROR_SUCCESS);
+    dano.dana(ecf);
 
     const SReinicio aberta = AbreOutraEVende(pasta);
     EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
@@ -1294,8 +1334,14 @@ TEST_P(DuasEmpresas, ACCFNobodyHoldsIsNamed) {
     EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
-                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasSemDono,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::ValuesIn(kDanosMarca)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
+                                                                                                  : "PostgreSQL") +
+                                    "_" + std::get<1>(caso.param).nome;
+                         });
 
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
