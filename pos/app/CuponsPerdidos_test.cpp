@@ -1211,13 +1211,15 @@ protected:
         m_backend = backend;
         return Prepara(backend) && CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa);
     }
-    // The demo company's day: two coupons, then the company closed; its ECF.
-    bool VendeEFechaDemo(std::string& pasta, int* ecf = nullptr) {
+    // The demo company's day: two coupons, then the company closed; its ECF,
+    // and its movement files as they were before the closing.
+    bool VendeEFechaDemo(std::string& pasta, int* ecf = nullptr, std::vector<std::string>* arquivos = nullptr) {
         return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
             pasta = e.marca->pastaEstado;
             VendeDuasUnidades(e, "1004");
             VendeDuasUnidades(e, "1004");
             if (ecf) *ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+            if (arquivos) *arquivos = Movimentos();
             e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
             e.Menu(cmd::FecharEmpresa);
             return !e.app->GetAppInfo()->EmpresaAberta();
@@ -1280,6 +1282,34 @@ TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
 
 INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// The demo company's movement files put back after its closing (a backup
+// restored), its mark lost: its files, stamped with this printer's serial,
+// hold its coupons; the other company says so and sells, now and at the
+// next start.
+TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    std::string pasta;
+    int ecf = 0;
+    std::vector<std::string> arquivos;
+    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf, &arquivos)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    RestauraMovimentos(arquivos);
+    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+              ERROR_SUCCESS);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+}
 
 // What the installation knew of the demo company's coupons, damaged with
 // the till stopped (the settings store restored from another time).
