@@ -37,6 +37,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
+#include "printer/core/Lumeta.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
@@ -1017,6 +1018,359 @@ INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                              return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
                                                                                                   : "PostgreSQL") +
                                     (std::get<1>(caso.param) ? "_EnviadosAntes" : "_Pendentes");
+                         });
+
+// The replacement on every brand, the old printer's coupons still pending.
+// Where the brand's page of "Configurar Impressora Fiscal" has a port list
+// (Bematech, Daruma, Elgin), the new printer is plugged in on COM2 and the
+// operator chooses COM2 in that page's list; where the maker's library finds
+// its printer by itself (Epson, Sweda: the page's lists are disabled), the
+// new printer is plugged in where the old one was and the operator confirms
+// the dialog as it stands. Either way the till talks to the new printer, binds
+// it once the edited record is brought, sends the old printer's coupons once,
+// and sells from the new printer's counters now and at the next start.
+struct SMarcaTrocada {
+    const char* marca;
+    int listaPorta;           // the brand page's port list (0: the page has none enabled)
+    const char* pastaNova;    // the new printer's folder under ecfsim/
+    const char* serieNova;
+};
+
+const SMarcaTrocada kMarcasTrocadas[] = {
+    {"Bematech", 3032, "bematech-COM2", "BESIM000002"}, {"Daruma", 3028, "daruma-COM2", "DRSIM000002"},
+    {"Elgin", 3052, "elgin-COM2", "ELSIM000002"},       {"Epson", 0, "epson-COM1", "EPSIM000002"},
+    {"Sweda", 0, "sweda-COM1", "SWSIM000002"},
+};
+
+void PrintTo(const SMarcaTrocada& m, std::ostream* saida) { *saida << m.marca; }
+
+// The line `chave` of a simulated printer's state (one "key<TAB>value" a
+// line) given `valor`; false when the state has no such line.
+bool TrocaLinhaEstado(std::string& estado, const std::string& chave, const std::string& valor) {
+    const size_t linha = estado.find("\n" + chave + "\t");
+    if (linha == std::string::npos) return false;
+    const size_t inicio = linha + chave.size() + 2, fim = estado.find('\n', inicio);
+    estado.replace(inicio, fim - inicio, valor);
+    return true;
+}
+
+// The old printer unplugged from its port (its folder kept aside, journal
+// and all, as `pastaAntiga`) and a new one of another serial plugged in
+// there: a printer fresh from the factory, its drawer tried once by the one
+// who plugged it in (so it has a state of its own) and shut again, its
+// serial `serie`.
+bool TrocaNaMesmaPorta(const std::string& pasta, const std::string& pastaAntiga, const std::string& serie) {
+    std::error_code ec;
+    fs::rename(ZtPath("ecfsim/" + pasta), ZtPath("ecfsim/" + pastaAntiga), ec);
+    if (ec || !::AcionaGaveta()) return false;
+    const std::string caminho = ZtPath("ecfsim/" + pasta + "/state");
+    std::string estado = Le(caminho);
+    if (!TrocaLinhaEstado(estado, "serial", serie) || !TrocaLinhaEstado(estado, "devices", "0\x1f" "0\x1f" "0"))
+        return false;
+    Grava(caminho + ".novo", estado);
+    fs::rename(caminho + ".novo", caminho, ec);
+    return !ec;
+}
+
+class ImpressoraTrocadaMarca : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SMarcaTrocada> {};
+
+TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
+    const SMarcaTrocada& m = GetParam();
+    const SMarcaDia* marca = MarcaDia(m.marca);
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    const std::string pastaAntiga = m.listaPorta != 0 ? marca->pastaEstado : std::string(m.marca) + "-antiga";
+    std::string tapeVinculo, serieLida;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + m.serieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        if (m.listaPorta == 0 && !TrocaNaMesmaPorta(marca->pastaEstado, pastaAntiga, m.serieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        e.Espera("3009", [&e, &m](QDialog* d) {
+            if (m.listaPorta != 0) {
+                auto* porta = e.Controle<QComboBox>(d, m.listaPorta);
+                if (!porta) return;
+                porta->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(porta, Qt::Key_Home);
+                for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                    QTest::keyClick(porta, Qt::Key_Down);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
+        e.Ativa();
+        tapeVinculo = Sincroniza(e);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        serieLida = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+        EXPECT_EQ(serieLida, m.serieNova) << tapeRecusa << "\n---\n"
+                                          << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
+        EXPECT_EQ(controle.iPonteiroECF, ecf);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pastaAntiga);
+    ASSERT_EQ(antigos.size(), 2u);
+    EXPECT_EQ(CuponsImpressos(m.pastaNova).size(), 1u);
+
+    m_pastaImpressora = m.pastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> novos = CuponsImpressos(m.pastaNova);
+    ASSERT_EQ(novos.size(), 2u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
+                         [](const auto& caso) { return std::string(caso.param.marca); });
+
+// Two companies of one installation selling on one printer, one after the
+// other: the company closed ("Arquivo > Fechar Empresa", its movements sent
+// and its files removed), the other opened by the launcher's command line
+// ("/E<empresa> /U<user>") and the manager's login. The printer's CCF
+// counter runs over both companies' coupons: those another company of this
+// installation holds are said, with the company, and the sale goes on; a
+// CCF that nobody holds is named as lost.
+constexpr const char* kOutraEmpresa = "LOJA2";
+
+// Company `para` made in the central database as the back office makes one:
+// every master-data row of company `de` under the new code (its ECFs, so the
+// same printer's serial, and its users' rights included), nothing of its
+// movements.
+bool CopiaEmpresaCentral(const std::string& de, const std::string& para) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return false;
+    }
+    std::vector<std::string> tabelas;
+    try {
+        const std::string sql =
+            base.EhPostgres()
+                ? "SELECT table_name FROM information_schema.columns WHERE column_name = 'empresa' AND "
+                  "table_schema = current_schema() ORDER BY table_name"
+                : "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c WHERE m.type = 'table' AND "
+                  "c.name = 'empresa' ORDER BY m.name";
+        soci::rowset<std::string> nomes = base.Sessao().prepare << sql;
+        for (const std::string& t : nomes) tabelas.push_back(t);
+        constexpr const char* kMovimentos[] = {"cupom",   "log_coo",     "mapa_resumo", "troca_operador",
+                                               "posicao", "pre_venda",   "pedido",      "sessao",
+                                               "credito", "estoque",     "ecf_vinculo"};
+        auto movimento = [&](const std::string& t) {
+            return std::any_of(std::begin(kMovimentos), std::end(kMovimentos),
+                               [&](const char* m) { return t.rfind(m, 0) == 0; });
+        };
+        tabelas.push_back("empresa");
+        for (const std::string& t : tabelas) {
+            if (movimento(t)) continue;
+            const std::string coluna = t == "empresa" ? "codigo" : "empresa";
+            base.Sessao() << "CREATE TEMPORARY TABLE zt_copia AS SELECT * FROM " + t + " WHERE " + coluna + " = '" +
+                                 de + "'";
+            base.Sessao() << "UPDATE zt_copia SET " + coluna + " = '" + para + "'";
+            base.Sessao() << "INSERT INTO " + t + " SELECT * FROM zt_copia";
+            base.Sessao() << "DROP TABLE zt_copia";
+        }
+    } catch (const std::exception& ex) {
+        ADD_FAILURE() << ex.what();
+        return false;
+    }
+    return !tabelas.empty();
+}
+
+long long CuponsCentraisDaEmpresa(const std::string& empresa) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return -1;
+    }
+    long long quantos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = '" + empresa + "'", soci::into(quantos);
+    return quantos;
+}
+
+class CDuasEmpresasBase : public CCuponsPerdidosBase {
+protected:
+    bool PreparaDuas(ZtBackendTeste backend) {
+        m_backend = backend;
+        return Prepara(backend) && CopiaEmpresaCentral(kEmpresaDemo, kOutraEmpresa);
+    }
+    // The demo company's day: two coupons, then the company closed; its ECF,
+    // and its movement files as they were before the closing.
+    bool VendeEFechaDemo(std::string& pasta, int* ecf = nullptr, std::vector<std::string>* arquivos = nullptr) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            VendeDuasUnidades(e, "1004");
+            if (ecf) *ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+            if (arquivos) *arquivos = Movimentos();
+            e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+            e.Menu(cmd::FecharEmpresa);
+            return !e.app->GetAppInfo()->EmpresaAberta();
+        });
+    }
+    // The other company opened from the launcher, a coupon tried: whether it
+    // sold, and the boxes shown.
+    SReinicio AbreOutraEVende(const std::string& pasta) {
+        SOpcoesDia opcoes;
+        if (m_backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        opcoes.linhaComando = {std::string("/E") + kOutraEmpresa, "/U1"};
+        opcoes.loginGerente = true;
+        CDiaRoteiro outra(std::move(opcoes));
+        SReinicio r;
+        const bool ok = outra.ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            if (e.app->GetAppInfo()->GetCodigoEmpresa() != kOutraEmpresa) return false;
+            const size_t impressos = CuponsImpressos(pasta).size();
+            VendeDuasUnidades(e, "1004");
+            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
+            return true;
+        });
+        for (const std::string& caixa : outra.CaixasMostradas()) r.caixas += caixa + "\n";
+        EXPECT_TRUE(ok) << UmPorLinha(outra.Falhas()) << r.caixas;
+        return r;
+    }
+
+    ZtBackendTeste m_backend = ZtBackendTeste::sqlite;
+};
+
+class DuasEmpresas : public CDuasEmpresasBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+// The demo company's coupons, sent and its files gone, are its own: the
+// other company says which company holds them and sells, now and at the
+// next start (a fresh process); its synchronisation is OK, and each company's
+// coupons are in the central database under that company.
+TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(VendeEFechaDemo(pasta)) << Falhas();
+    ASSERT_FALSE(fs::exists(CaminhoDemo(ARQ_DPL_CX_CC)));
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    ASSERT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// The demo company's movement files put back after its closing (a backup
+// restored), its mark lost: its files, stamped with this printer's serial,
+// hold its coupons; the other company says so and sells, now and at the
+// next start.
+TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    std::string pasta;
+    int ecf = 0;
+    std::vector<std::string> arquivos;
+    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf, &arquivos)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    RestauraMovimentos(arquivos);
+    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+              ERROR_SUCCESS);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+}
+
+// What the installation knew of the demo company's coupons, damaged with
+// the till stopped (the settings store restored from another time).
+struct SDanoMarca {
+    const char* nome;
+    void (*dana)(int ecf);
+};
+
+constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
+
+const SDanoMarca kDanosMarca[] = {
+    // The mark of its ECF gone: nothing says the demo company holds them.
+    {"MarcaPerdida",
+     [](int ecf) {
+         EXPECT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+                   ERROR_SUCCESS);
+     }},
+    // The mark kept, its ECF bound to another printer: that mark counts
+    // another printer's coupons, not this one's.
+    {"MarcaDeOutraImpressora",
+     [](int ecf) {
+         EXPECT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " serie",
+                                       "OUTRA0000000001"),
+                   ERROR_SUCCESS);
+     }},
+};
+
+void PrintTo(const SDanoMarca& d, std::ostream* saida) { *saida << d.nome; }
+
+class DuasEmpresasSemDono : public CDuasEmpresasBase,
+                            public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, SDanoMarca>> {};
+
+// The other company's till cannot tell whose those CCFs are: it names them
+// and sells nothing.
+TEST_P(DuasEmpresasSemDono, ACCFNobodyHoldsIsNamed) {
+    const auto [backend, dano] = GetParam();
+    ZT_PREPARA(PreparaDuas(backend));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    dano.dana(ecf);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasSemDono,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::ValuesIn(kDanosMarca)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
+                                                                                                  : "PostgreSQL") +
+                                    "_" + std::get<1>(caso.param).nome;
                          });
 
 // The next start of the till, run by Reinicia in a process of its own on the

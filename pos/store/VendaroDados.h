@@ -17,6 +17,7 @@
 #include "contracts/servers/RegistrosAPL.h"
 
 class CZTArqEx;
+struct SCCFsDeOutras;   // CuponsFaltando's view of the other companies' CCFs
 
 class CVendaroDados {
 public:
@@ -334,6 +335,11 @@ protected:
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);
+    // What the other companies of the installation hold of printer `serie`'s
+    // CCFs (their marks, files and ECF records); `caminhoCupons` this
+    // company's coupon file, beside theirs.
+    void LeCCFsDeOutras(const std::string& empresa, const std::string& serie, const std::string& caminhoCupons,
+                        SCCFsDeOutras& d);
 };
 
 // The box that says the coupon files are damaged (DanosArquivosCupons' lines)

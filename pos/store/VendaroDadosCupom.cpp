@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "foundation/files/ZTArqDyn.h"
+#include "contracts/local/ArquivosDPL.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -872,7 +874,124 @@ std::string AvisoArquivosAlheios(bool alemDoContador, int32_t maiorCCF, int32_t 
     return linha;
 }
 
+// The serial of the printer a company's ECF is bound to, kept beside that
+// ECF's mark: another company of the installation tells by it whether the
+// mark counts this printer's CCFs.
+std::string NomeSerieMarca(const std::string& empresa, int32_t ecf) {
+    return NomeMarcaCentral(empresa, ecf) + " serie";
+}
+
 }  // namespace
+
+// This printer's CCFs another company of the installation holds: `marcas`,
+// by company, its ECF's mark of what its central database holds (every CCF
+// up to it; that ECF bound to this printer's serial); `porArquivos`, by CCF,
+// the company whose coupon files or COO log entries read from this printer
+// hold it (still in its files, not known to be sent).
+struct SCCFsDeOutras {
+    std::vector<std::pair<std::string, int32_t>> marcas;
+    std::map<int32_t, std::string> porArquivos;
+    const std::string* PorMarca(int32_t ccf) const {
+        for (const auto& [empresa, marca] : marcas)
+            if (ccf <= marca) return &empresa;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// The companies whose movement files lie in `pasta` besides `empresa`.
+std::set<std::string> OutrasEmpresasNaPasta(const std::string& pasta, const std::string& empresa) {
+    const std::string prefixo = ParaMaiusculas("__ZT_ECF_DPL-");
+    std::set<std::string> empresas;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        for (uint16_t numero : {ARQ_DPL_CX_CC, ARQ_DPL_LOGCOO}) {
+            const std::string sufixo = ParaMaiusculas(kSufixosArquivosLocais[numero]);
+            if (nome.size() <= prefixo.size() + sufixo.size() || nome.rfind(prefixo, 0) != 0 ||
+                nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) != 0)
+                continue;
+            const std::string outra = nome.substr(prefixo.size(), nome.size() - prefixo.size() - sufixo.size());
+            if (!IguaisSemCaixa(outra, empresa) && ValidaCodigoEmpresa(outra)) empresas.insert(outra);
+        }
+    }
+    return empresas;
+}
+
+// The marks of the other companies' ECFs bound to printer `serie`.
+void MarcasDeOutras(const std::string& empresa, const std::string& serie, SCCFsDeOutras& d) {
+    CZTRegistry registro;
+    if (registro.Abre(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais) != ERROR_SUCCESS) return;
+    std::vector<std::string> nomes;
+    registro.ListaValores(nomes);
+    for (const std::string& nome : nomes) {
+        const size_t ecfEm = nome.rfind(" ECF ");
+        if (ecfEm == std::string::npos || ecfEm == 0) continue;
+        const std::string numero = nome.substr(ecfEm + 5);
+        if (numero.empty() || numero.size() > 5 ||
+            !std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::string outra = nome.substr(0, ecfEm);
+        if (IguaisSemCaixa(outra, empresa)) continue;
+        const int32_t ecf = std::stoi(numero);
+        if (TextoAparado(registro.LeTexto(NomeSerieMarca(outra, ecf), "")) != serie) continue;
+        const auto marca = static_cast<int32_t>(registro.LeNumero(nome, 0));
+        if (marca > 0) d.marcas.emplace_back(outra, marca);
+    }
+}
+
+// What the other companies' files in `pasta` hold of printer `serie`: the
+// coupons their COO log saw closing on it, and the coupons of their ECFs
+// bound to it (by their log, or by `ecfsDaOutra`, their ECF records).
+// Unreadable files hold nothing.
+void ArquivosDeOutra(const std::string& pasta, const std::string& outra, const std::string& serie,
+                     std::set<int32_t> ecfs, SCCFsDeOutras& d) {
+    const std::string base = ConcatenaCaminho(pasta, ParaMaiusculas("__ZT_ECF_DPL-" + outra));
+    const std::string caminhoLog = base + ParaMaiusculas(kSufixosArquivosLocais[ARQ_DPL_LOGCOO]);
+    if (ArquivoExiste(caminhoLog)) {
+        CZTArqEx arq;
+        if (ZtAbreArquivoLocal(arq, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) == 0)
+            for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
+                REG_DPL_LOGCOO log{};
+                if (arq.LeRegistro(r, &log) != 0) break;
+                MascaraLogCOO(log);
+                if (TextoAparado(TextoDoCampo(log.cNumeroSerie)) != serie) continue;
+                ecfs.insert(log.iPonteiroECF);
+                if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0 && log.lCCF > 0)
+                    d.porArquivos.emplace(static_cast<int32_t>(log.lCCF), outra);
+            }
+    }
+    const std::string caminhoCupons = base + ParaMaiusculas(kSufixosArquivosLocais[ARQ_DPL_CX_CC]);
+    if (ecfs.empty() || !ArquivoExiste(caminhoCupons)) return;
+    CZTArqEx arq;
+    if (ZtAbreArquivoLocal(arq, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return;
+    for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (arq.LeRegistro(r, &cab) != 0) break;
+        if (cab.lPosFisica == r && ecfs.count(cab.iPonteiroECF) && cab.lNumeroCCF > 0)
+            d.porArquivos.emplace(static_cast<int32_t>(cab.lNumeroCCF), outra);
+    }
+}
+
+}  // namespace
+
+void CVendaroDados::LeCCFsDeOutras(const std::string& empresa, const std::string& serie,
+                                   const std::string& caminhoCupons, SCCFsDeOutras& d) {
+    try {
+        MarcasDeOutras(empresa, serie, d);
+        const std::string pasta = std::filesystem::path(caminhoCupons).parent_path().string();
+        for (const std::string& outra : OutrasEmpresasNaPasta(pasta, empresa)) {
+            std::set<int32_t> ecfs;
+            REG_DPL_ECF registro{};
+            if (LeEmissorPorSerie(outra, serie, &registro) && registro.lPonteiroECF > 0)
+                ecfs.insert(registro.lPonteiroECF);
+            ArquivosDeOutra(pasta, outra, serie, ecfs, d);
+        }
+    } catch (const std::exception&) {
+        // What cannot be read holds nothing: its CCFs stay lost.
+    }
+}
 
 int32_t CVendaroDados::CCFNaBaseCentral(const std::string& empresa, int32_t ecf) {
     return static_cast<int32_t>(LeDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeMarcaCentral(empresa, ecf), 0));
@@ -985,6 +1104,11 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
         return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
     if (ecf < 1) return {};
+    // This company's ECF is bound to this printer: said beside its mark, for
+    // the other companies' checks.
+    if (!serieImpressora.empty() &&
+        LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeSerieMarca(empresa, ecf), "") != serieImpressora)
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeSerieMarca(empresa, ecf), serieImpressora);
     try {
         // The ECF's coupons in file 1 (cancelled ones too: each took a CCF).
         std::set<int32_t> coos;
@@ -1037,9 +1161,39 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             // database's coupons of this ECF may be that printer's.
             for (auto c = centrais.begin(); c != centrais.end();)
                 c = c->first <= CCFImpressoraAnterior(empresa, ecf) ? centrais.erase(c) : std::next(c);
+            // One printer may serve several companies of the installation,
+            // one after the other: a CCF another company holds is its
+            // coupon, said with the company, not this one's loss.
+            SCCFsDeOutras deOutras;
+            bool outrasLidas = false;
             std::vector<int32_t> faltam, guardados;
-            for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf)
-                (centrais.count(ccf) ? guardados : faltam).push_back(ccf);
+            std::map<std::string, std::vector<int32_t>> dasOutras;
+            int32_t seguido = piso;
+            bool emSeguida = true;
+            for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf) {
+                if (centrais.count(ccf)) {
+                    guardados.push_back(ccf);
+                } else {
+                    if (!outrasLidas && !serieImpressora.empty()) {
+                        outrasLidas = true;
+                        LeCCFsDeOutras(empresa, serieImpressora, caminhoCupons, deOutras);
+                    }
+                    const std::string* marca = deOutras.PorMarca(ccf);
+                    const auto arquivo = deOutras.porArquivos.find(ccf);
+                    if (marca) {
+                        dasOutras[*marca].push_back(ccf);
+                    } else if (arquivo != deOutras.porArquivos.end()) {
+                        // Still in its files, not known to be sent: the mark
+                        // of this company does not pass it.
+                        dasOutras[arquivo->second].push_back(ccf);
+                        emSeguida = false;
+                    } else {
+                        faltam.push_back(ccf);
+                        emSeguida = false;
+                    }
+                }
+                if (emSeguida) seguido = ccf;
+            }
             char ecfTexto[32];
             std::snprintf(ecfTexto, sizeof ecfTexto, " do ECF %d", static_cast<int>(ecf));
             for (const auto& [de, ate] : Faixas(faltam)) {
@@ -1064,9 +1218,15 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                     naBaseCentral->push_back(linha + ": ausente de " + caminhoCupons + ", já está na base central.");
                 }
             }
-            // What the central database was seen holding, from the floor up
-            // to the first coupon it lacks.
-            const int32_t seguido = faltam.empty() ? ultimoFechado : faltam.front() - 1;
+            if (naBaseCentral)
+                for (const auto& [outra, ccfs] : dasOutras)
+                    for (const auto& [de, ate] : Faixas(ccfs))
+                        naBaseCentral->push_back(FaixaCCF(de, ate) + ecfTexto + ": da empresa " + outra +
+                                                 " desta instalação, que " + (de == ate ? "o" : "os") +
+                                                 " guarda (esta impressora serve às duas empresas).");
+            // What the central database (or another company's, for its own
+            // coupons) was seen holding, from the floor up to the first coupon
+            // nobody holds or another company holds only in its files.
             if (consultada && seguido > piso) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
         }
         return linhas;
@@ -1115,7 +1275,8 @@ std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas) {
     if (linhas.empty()) return {};
     std::string texto = "Cupons impressos por este ECF não estão nos arquivos de movimento desta empresa:\n\n";
     for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\nA base central já os guarda: nada foi perdido, e as vendas continuam.";
+    return texto + "\nA base central, ou a empresa que cada linha diz, já os guarda: nada foi perdido, e as vendas "
+                   "continuam.";
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {

@@ -147,7 +147,8 @@ class CLoginDia : public IRostalPedeLogin {
 public:
     bool Pede(RostalDadosLogin* dados, const std::string& aviso) override {
         if (!aviso.empty() || ++m_vezes > 1) return false;
-        dados->empresa = kEmpresaDemo;
+        // The company the launcher named stays as the window shows it.
+        if (dados->empresa.empty()) dados->empresa = kEmpresaDemo;
         dados->usuario = dia_roteiro::kGerente;
         dados->senha = dia_roteiro::kSenhaGerente;
         return true;
