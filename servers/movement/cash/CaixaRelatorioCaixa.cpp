@@ -18,7 +18,7 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/RelatorioMemo.h"
 
-const ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
+constexpr ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
     {201, 12, kRelTipoTexto}, {202, 12, kRelTipoTexto}, {203, 10, kRelTipoTexto}, {204, 10, kRelTipoTexto},
     {205, 50, kRelTipoTexto}, {206, 6, kRelTipoTexto},  {207, 50, kRelTipoTexto}, {208, 12, kRelTipoTexto},
     {209, 32, kRelTipoTexto}, {210, 52, kRelTipoTexto}, {211, 20, kRelTipoTexto}, {212, 50, kRelTipoTexto},
@@ -27,7 +27,7 @@ const ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
     {221, 26, kRelTipoTexto}, {222, 26, kRelTipoTexto}, {223, 26, kRelTipoTexto}, {224, 50, kRelTipoTexto},
     {225, 12, kRelTipoTexto}, {226, 22, kRelTipoTexto},
 };
-const ColunaRelatorioCaixa kColunasItemCaixa[23] = {
+constexpr ColunaRelatorioCaixa kColunasItemCaixa[23] = {
     {301, 20, kRelTipoTexto},      {302, 122, kRelTipoTexto}, {303, 12, kRelTipoQuantidade},
     {304, 12, kRelTipoTexto},      {305, 14, kRelTipoValor},  {306, 14, kRelTipoDesconto},
     {307, 14, kRelTipoValor},      {308, 4, kRelTipoTexto},   {309, 14, kRelTipoTexto},
@@ -44,23 +44,32 @@ const ColunaRelatorioCaixa* ColunaCaixa(int32_t campo) {
     return nullptr;
 }
 
-void REG_LINHA_CAIXA::Poe(int32_t campo, const std::string& texto) {
+namespace {
+// Every column's text (its width less one) fits its room in the line record.
+constexpr bool CabeNoRegistro() {
+    for (const ColunaRelatorioCaixa& c : kColunasCupomCaixa)
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kRoomColunaCaixa) return false;
+    for (const ColunaRelatorioCaixa& c : kColunasItemCaixa)
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kRoomColunaCaixa) return false;
+    return true;
+}
+static_assert(CabeNoRegistro());
+static_assert(std::size(kColunasCupomCaixa) + std::size(kColunasItemCaixa) == kColunasLinhaCaixa);
+}  // namespace
+
+void REG_LINHA_CAIXA::Poe(int32_t campo, std::string_view texto) {
+    const int i = Indice(campo);
+    if (i < 0) return;
     const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
-    if (!c) return;
-    std::string& alvo = campo < 300 ? cupom[static_cast<size_t>(campo - 201)] : item[static_cast<size_t>(campo - 301)];
-    alvo.assign(texto, 0, static_cast<size_t>(c->largura - 1));
+    const size_t n = std::min(texto.size(), static_cast<size_t>(c->largura - 1));
+    const auto k = static_cast<size_t>(i);
+    if (n > 0) std::memcpy(m_textos[k], texto.data(), n);
+    m_tamanhos[k] = static_cast<uint8_t>(n);
 }
 
-const std::string& REG_LINHA_CAIXA::Texto(int32_t campo) const {
-    static const std::string vazio;
-    if (campo >= 201 && campo <= 226) return cupom[static_cast<size_t>(campo - 201)];
-    if (campo >= 301 && campo <= 323) return item[static_cast<size_t>(campo - 301)];
-    return vazio;
-}
-
-void REG_LINHA_CAIXA::Limpa() {
-    for (std::string& t : cupom) t.clear();
-    for (std::string& t : item) t.clear();
+std::string_view REG_LINHA_CAIXA::Texto(int32_t campo) const {
+    const int i = Indice(campo);
+    return i < 0 ? std::string_view() : TextoDe(static_cast<size_t>(i));
 }
 
 namespace {
@@ -74,6 +83,11 @@ const char k254 = static_cast<char>(254);
 std::string Campo(const void* base, size_t offset, size_t largura) {
     const char* p = static_cast<const char*>(base) + offset;
     return std::string(p, strnlen(p, largura));
+}
+// The same field seen where it lies, for a column's text (copied at once).
+std::string_view Trecho(const void* base, size_t offset, size_t largura) {
+    const char* p = static_cast<const char*>(base) + offset;
+    return std::string_view(p, strnlen(p, largura));
 }
 template <class T>
 T Numero(const uint8_t* dados, size_t offset) {
@@ -197,24 +211,39 @@ void CCaixaBase::MontaLinhaCaixa() {
         m_relatorio.InicializaLinha();
         e.linhaAberta = true;
     }
-    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
-        if (e.detalhes) m_relatorio.AdicionaDetalhe(c.campo, c.coluna->tipo, c.coluna->largura, 0, "", true);
-        m_relatorio.Adiciona(*c.texto, c.largura);
+    if (e.detalhes) {
+        // The first line declares the columns beside its cells.
+        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
+            m_relatorio.AdicionaDetalhe(c.campo, c.coluna->tipo, c.coluna->largura, 0, "", true);
+            m_relatorio.Adiciona(std::string(e.linha.TextoDe(c.indice)), c.largura);
+        }
+        e.detalhes = false;
+        return;
     }
-    e.detalhes = false;
+    e.celulas.clear();
+    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas)
+        e.celulas.push_back({e.linha.TextoDe(c.indice), c.largura});
+    m_relatorio.AdicionaCelulas(e.celulas);
 }
 
+// A subordinate line leaves the coupon's columns (201-226) blank.
 void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
     m_relatorio.InicializaLinhaSubordinada();
-    static const std::string vazio;
-    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
-        if (e.detalhesSubordinada)
+    if (e.detalhesSubordinada) {
+        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
             m_relatorio.AdicionaDetalheSubordinada(c.campo, c.coluna->tipo, c.coluna->largura, 0, true);
-        m_relatorio.AdicionaSubordinada(c.campo < 300 ? vazio : *c.texto, c.largura);
+            m_relatorio.AdicionaSubordinada(c.campo < 300 ? std::string() : std::string(e.linha.TextoDe(c.indice)),
+                                            c.largura);
+        }
+        e.detalhesSubordinada = false;
+    } else {
+        e.celulas.clear();
+        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas)
+            e.celulas.push_back({c.campo < 300 ? std::string_view() : e.linha.TextoDe(c.indice), c.largura});
+        m_relatorio.AdicionaCelulas(e.celulas);
     }
     m_relatorio.FinalizaLinhaSubordinada();
-    e.detalhesSubordinada = false;
 }
 
 // Puts a column's text when the column is chosen: only the chosen columns'
@@ -292,7 +321,7 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
         if (const ColunaRelatorioCaixa* c = ColunaCaixa(campo)) {
             m_escolhidos[static_cast<size_t>(campo - 200)] = true;
             m_estado.colunas.push_back({campo, c, c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura,
-                                        &m_linha.Texto(campo)});
+                                        static_cast<size_t>(REG_LINHA_CAIXA::Indice(campo))});
         }
     }
 }
@@ -351,14 +380,14 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         const ZT_VENDEDOR* v = nullptr;
         hr = m_fontes.LeVendedor(c.iPonteiroVendedor, &v);
         if (FAILED(hr)) return hr;
-        ZT_POE(206, Campo(v->cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
-        ZT_POE(207, Campo(v->cDados, kVendedorNome, kVendedorTamanhoNome));
+        ZT_POE(206, Trecho(v->cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
+        ZT_POE(207, Trecho(v->cDados, kVendedorNome, kVendedorTamanhoNome));
     }
     if (c.iPonteiroECF != 0) {
         const tagREG_EMISSORPS* em = nullptr;
         hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
         if (FAILED(hr)) return hr;
-        ZT_POE(208, Campo(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
+        ZT_POE(208, Trecho(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
         const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
                                   " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
                                   " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
@@ -375,7 +404,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         const _REG_COND_PAGTOPS* cond = nullptr;
         hr = m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
         if (FAILED(hr)) return hr;
-        ZT_POE(212, Campo(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome));
+        ZT_POE(212, Trecho(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome));
     }
     ZT_POE(213, MilharPositivo(c.vValorDescItens));
     ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
@@ -408,7 +437,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint
 // without a customer; `passa` false for a customer of another representative.
 HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, bool* passa) {
     if (c.lPonteiroCliente == 0) {
-        ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
+        ZT_POE(211, Trecho(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
         return S_OK;
     }
     const ZTCFRT* cli = nullptr;
@@ -419,9 +448,9 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, boo
         *passa = false;
         return S_OK;
     }
-    ZT_POE(209, Campo(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-    ZT_POE(210, Campo(cli->cDados, kCfrtNome, kCfrtTamanhoNome));
-    ZT_POE(211, Campo(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
+    ZT_POE(209, Trecho(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
+    ZT_POE(210, Trecho(cli->cDados, kCfrtNome, kCfrtTamanhoNome));
+    ZT_POE(211, Trecho(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
     for (int k = 0; k < 3; ++k)
         ZT_POE(221 + k, Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11));
     return S_OK;
@@ -464,7 +493,7 @@ HRESULT CRelatorioCaixaPeriodo::Item(const tagREG_JQ_CX_CCPS& c, const tagREG_JQ
     const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
     if (ponteiro == 0) return S_OK;
     const bool servico = it.cTipo != 0;
-    for (std::string& t : m_linha.item) t.clear();
+    m_linha.LimpaItens();
     uint16_t grades[3] = {0, 0, 0};
     if (m_comItens) {
         const HRESULT hr = servico ? ColunasDoServico(ponteiro) : ColunasDoProduto(it, grades);
@@ -500,14 +529,14 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
     const _REG_SERVICOSPS* s = nullptr;
     HRESULT hr = m_fontes.LeServico(ponteiro, &s);
     if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(s->cDados, kServicoCodigo, kServicoTamanhoCodigo));
-    ZT_POE(302, Campo(s->cDados, kServicoDescricao, kServicoTamanhoDescricao));
+    ZT_POE(301, Trecho(s->cDados, kServicoCodigo, kServicoTamanhoCodigo));
+    ZT_POE(302, Trecho(s->cDados, kServicoDescricao, kServicoTamanhoDescricao));
     const uint16_t unidade = Numero<uint16_t>(s->cDados, kServicoUnidade);
     if (unidade != 0) {
         const REG_HV_UNIDADEPS* u = nullptr;
         hr = m_fontes.LeUnidade(unidade, &u);
         if (FAILED(hr)) return hr;
-        ZT_POE(304, Campo(u->cDados, kUnidadeSigla, 11));
+        ZT_POE(304, Trecho(u->cDados, kUnidadeSigla, 11));
     }
     ZT_POE(310, "S");
     return S_OK;
@@ -519,9 +548,9 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, ui
     const _REG_PRODUTOLITEPS* p = nullptr;
     HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
     if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(p->cDados, kProdutoLiteCodigo, 19));
-    ZT_POE(302, Campo(p->cDados, kProdutoLiteDescricao, 121));
-    ZT_POE(304, Campo(p->cDados, kProdutoLiteUnidade, 11));
+    ZT_POE(301, Trecho(p->cDados, kProdutoLiteCodigo, 19));
+    ZT_POE(302, Trecho(p->cDados, kProdutoLiteDescricao, 121));
+    ZT_POE(304, Trecho(p->cDados, kProdutoLiteUnidade, 11));
     ZT_POE(310, "P");
     grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
     grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
@@ -530,9 +559,9 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, ui
     hr = m_fontes.LeProduto(ponteiro, &completo);
     if (FAILED(hr)) return hr;
     ZT_POE(322, Casas(it.vValorTotalIPI, 2));
-    ZT_POE(316, Campo(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-    ZT_POE(317, Campo(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-    ZT_POE(318, Campo(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+    ZT_POE(316, Trecho(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto));
+    ZT_POE(317, Trecho(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto));
+    ZT_POE(318, Trecho(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto));
     return S_OK;
 }
 
@@ -540,7 +569,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, ui
 // its grid items' texts.
 HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
     ZT_POE(320, SituacaoTributaria(it.cSitTributariaECF));
-    ZT_POE(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
+    ZT_POE(321, Trecho(it.cComplemento, 0, sizeof it.cComplemento));
     ZT_POE(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
     ZT_POE(309, MilharPositivo(it.vAliquota));
     ZT_POE(319, TipoAliquota(it.cTipoAliquota));
@@ -550,7 +579,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it
         const _REG_PRODUTOLITEPS* kit = nullptr;
         const HRESULT hr = m_fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
         if (FAILED(hr)) return hr;
-        ZT_POE(312, Campo(kit->cDados, kProdutoLiteDescricao, 61));
+        ZT_POE(312, Trecho(kit->cDados, kProdutoLiteDescricao, 61));
         grades[0] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade1);
         grades[1] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade2);
         grades[2] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade3);

@@ -2,14 +2,17 @@
 // The cash report ("CX"): its columns, its line record and what it reads
 // outside the day files (names and codes of the central database, the
 // pre-sale behind a coupon, the grid texts and the order documents).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "suite/felvor/MontaRelatorio.h"
 #include "suite/pradex/ConexaoCadastros.h"
 #include "suite/pradex/ConexaoCliente.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"
@@ -35,14 +38,30 @@ inline constexpr int32_t kLarguraValorCaixa = 13;
 inline constexpr size_t kCxCfrtTextosA[3] = {kCfrtDdd1, kCfrtDdd1 + 8, kCfrtDdd1 + 16};
 inline constexpr size_t kCxCfrtTextosB[3] = {kCfrtTelefone1, kCfrtTelefone1 + 12, kCfrtTelefone1 + 24};
 
-// The line record: one text per column, empty after each emitted line.
+// The line record: one text per column, empty after each emitted line. Each
+// column's text lies in a room of its own of one buffer (at most its width
+// less one bytes, all below kRoomColunaCaixa), so putting and clearing a
+// text allocates nothing and a line's texts lie together in memory.
+inline constexpr size_t kColunasLinhaCaixa = 49;   // 201..226, then 301..323
+inline constexpr size_t kRoomColunaCaixa = 128;
 struct REG_LINHA_CAIXA {
-    std::array<std::string, 26> cupom;   // 201..226
-    std::array<std::string, 23> item;    // 301..323
+    // A column's place in the record; -1 for a field of neither table.
+    static int Indice(int32_t campo) {
+        if (campo >= 201 && campo <= 226) return campo - 201;
+        if (campo >= 301 && campo <= 323) return 26 + (campo - 301);
+        return -1;
+    }
     // Puts a column's text, cut to its width less one.
-    void Poe(int32_t campo, const std::string& texto);
-    const std::string& Texto(int32_t campo) const;
-    void Limpa();
+    void Poe(int32_t campo, std::string_view texto);
+    std::string_view Texto(int32_t campo) const;
+    std::string_view TextoDe(size_t indice) const { return {m_textos[indice], m_tamanhos[indice]}; }
+    void Limpa() { m_tamanhos.fill(0); }
+    // Empties the item columns (301..323) alone.
+    void LimpaItens() { std::fill(m_tamanhos.begin() + 26, m_tamanhos.end(), uint8_t{0}); }
+
+private:
+    std::array<uint8_t, kColunasLinhaCaixa> m_tamanhos{};
+    char m_textos[kColunasLinhaCaixa][kRoomColunaCaixa];
 };
 
 // What the cash report reads outside the day files, for one report call:
@@ -91,13 +110,16 @@ struct CEstadoRelatorioCaixa {
     bool detalhesSubordinada = false;
     // The chosen columns of this report in the builder's order, each with
     // its declaration (columns this report does not have left out), the
-    // width its cells are handed over with and its text in `linha`, taken
+    // width its cells are handed over with and its place in `linha`, taken
     // once when the report opens rather than for every cell.
     struct ColunaEscolhida {
         int32_t campo;
         const ColunaRelatorioCaixa* coluna;
         int32_t largura;
-        const std::string* texto;
+        size_t indice;
     };
     std::vector<ColunaEscolhida> colunas;
+    // A line's cells as they go to the builder in one call (kept to reuse
+    // its memory).
+    std::vector<CMontaRelatorio::TextoCelula> celulas;
 };
