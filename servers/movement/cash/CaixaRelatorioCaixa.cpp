@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/dates/DMA.h"
@@ -302,6 +303,25 @@ private:
     std::string m_nomeRepresentante;
     bool m_representanteLido = false;
 
+    // A product's columns as the report shows them, made from its two
+    // records the first time the product comes and kept for the report
+    // (only a product whose both reads succeeded): an item finds its
+    // product's texts together with one lookup, rather than looking up two
+    // records (each over many cache lines) and measuring six fields again.
+    struct ColunasProduto {
+        std::string codigo, descricao, unidade;
+        std::string textos[3];
+        uint16_t grades[3] = {0, 0, 0};
+    };
+    std::unordered_map<uint32_t, ColunasProduto> m_colunasProdutos;
+    // A customer's columns and representative, kept the same way.
+    struct ColunasCliente {
+        uint32_t representante = 0;
+        std::string codigo, nome, documento;
+        std::string telefones[3];
+    };
+    std::unordered_map<uint32_t, ColunasCliente> m_colunasClientes;
+
     int m_cuponsDoDia = 0;
     int64_t m_totalDia = 0, m_totalDiaProduto8 = 0, m_totalDiaServico8 = 0;
     int64_t m_totalPeriodo = 0, m_totalPeriodoProduto8 = 0, m_totalPeriodoServico8 = 0, m_totalIPI = 0;
@@ -440,19 +460,30 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, boo
         ZT_POE(211, Trecho(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
         return S_OK;
     }
-    const ZTCFRT* cli = nullptr;
-    const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
-    if (FAILED(hr)) return hr;
-    if (m_filtraRepresentante &&
-        static_cast<uint32_t>(Numero<int32_t>(cli->cDados, kCfrtRepresentante)) != m_filtro.lPonteiroRepresentante) {
+    auto achado = m_colunasClientes.find(c.lPonteiroCliente);
+    if (achado == m_colunasClientes.end()) {
+        const ZTCFRT* cli = nullptr;
+        const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
+        if (FAILED(hr)) return hr;
+        ColunasCliente novas;
+        novas.representante = static_cast<uint32_t>(Numero<int32_t>(cli->cDados, kCfrtRepresentante));
+        novas.codigo = Campo(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo);
+        novas.nome = Campo(cli->cDados, kCfrtNome, kCfrtTamanhoNome);
+        novas.documento = Campo(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf);
+        for (int k = 0; k < 3; ++k)
+            novas.telefones[k] =
+                Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11);
+        achado = m_colunasClientes.emplace(c.lPonteiroCliente, std::move(novas)).first;
+    }
+    const ColunasCliente& cli = achado->second;
+    if (m_filtraRepresentante && cli.representante != m_filtro.lPonteiroRepresentante) {
         *passa = false;
         return S_OK;
     }
-    ZT_POE(209, Trecho(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-    ZT_POE(210, Trecho(cli->cDados, kCfrtNome, kCfrtTamanhoNome));
-    ZT_POE(211, Trecho(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
-    for (int k = 0; k < 3; ++k)
-        ZT_POE(221 + k, Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11));
+    ZT_POE(209, cli.codigo);
+    ZT_POE(210, cli.nome);
+    ZT_POE(211, cli.documento);
+    for (int k = 0; k < 3; ++k) ZT_POE(221 + k, cli.telefones[k]);
     return S_OK;
 }
 
@@ -543,25 +574,40 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
 }
 
 // A product's code, description, unit, IPI and texts; its grids in `grades`.
+// The product's own columns are made from its two records the first time it
+// comes and kept for the report.
 HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
     const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
-    const _REG_PRODUTOLITEPS* p = nullptr;
-    HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
-    if (FAILED(hr)) return hr;
-    ZT_POE(301, Trecho(p->cDados, kProdutoLiteCodigo, 19));
-    ZT_POE(302, Trecho(p->cDados, kProdutoLiteDescricao, 121));
-    ZT_POE(304, Trecho(p->cDados, kProdutoLiteUnidade, 11));
+    auto achado = m_colunasProdutos.find(ponteiro);
+    if (achado == m_colunasProdutos.end()) {
+        const _REG_PRODUTOLITEPS* p = nullptr;
+        HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
+        if (FAILED(hr)) return hr;
+        ColunasProduto novas;
+        novas.codigo = Campo(p->cDados, kProdutoLiteCodigo, 19);
+        novas.descricao = Campo(p->cDados, kProdutoLiteDescricao, 121);
+        novas.unidade = Campo(p->cDados, kProdutoLiteUnidade, 11);
+        novas.grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
+        novas.grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
+        novas.grades[2] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade3);
+        const _REG_PRODUTOPS* completo = nullptr;
+        hr = m_fontes.LeProduto(ponteiro, &completo);
+        if (FAILED(hr)) return hr;
+        novas.textos[0] = Campo(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
+        novas.textos[1] = Campo(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
+        novas.textos[2] = Campo(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
+        achado = m_colunasProdutos.emplace(ponteiro, std::move(novas)).first;
+    }
+    const ColunasProduto& c = achado->second;
+    ZT_POE(301, c.codigo);
+    ZT_POE(302, c.descricao);
+    ZT_POE(304, c.unidade);
     ZT_POE(310, "P");
-    grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
-    grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
-    grades[2] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade3);
-    const _REG_PRODUTOPS* completo = nullptr;
-    hr = m_fontes.LeProduto(ponteiro, &completo);
-    if (FAILED(hr)) return hr;
+    for (int k = 0; k < 3; ++k) grades[k] = c.grades[k];
     ZT_POE(322, Casas(it.vValorTotalIPI, 2));
-    ZT_POE(316, Trecho(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-    ZT_POE(317, Trecho(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-    ZT_POE(318, Trecho(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+    ZT_POE(316, c.textos[0]);
+    ZT_POE(317, c.textos[1]);
+    ZT_POE(318, c.textos[2]);
     return S_OK;
 }
 
