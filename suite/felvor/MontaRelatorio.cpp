@@ -101,7 +101,7 @@ void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vect
             feito = std::max(ate, 2 * feito);
             s.resize(inicio + feito, ' ');
         }
-        std::memcpy(s.data() + inicio + de, texto.data(), cheio);
+        CopiaCurta(s.data() + inicio + de, texto.data(), cheio);
         fim = std::max(fim, ate);
     });
     s.resize(inicio + fim);
@@ -628,10 +628,8 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
         const size_t tamanho = c.texto.size();
         fim = PoeNumero(fim, tamanho);
-        if (tamanho > 0) {
-            std::memcpy(fim, c.texto.data(), tamanho);
-            fim += tamanho;
-        }
+        CopiaCurta(fim, c.texto.data(), tamanho);
+        fim += tamanho;
         if (mede)
             PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
                 if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);

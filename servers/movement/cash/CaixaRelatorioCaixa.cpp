@@ -18,6 +18,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/RelatorioMemo.h"
+#include "suite/felvor/RegistroLinhas.h"
 
 constexpr ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
     {201, 12, kRelTipoTexto}, {202, 12, kRelTipoTexto}, {203, 10, kRelTipoTexto}, {204, 10, kRelTipoTexto},
@@ -64,7 +65,7 @@ void REG_LINHA_CAIXA::Poe(int32_t campo, std::string_view texto) {
     const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
     const size_t n = std::min(texto.size(), static_cast<size_t>(c->largura - 1));
     const auto k = static_cast<size_t>(i);
-    if (n > 0) std::memcpy(m_textos[k], texto.data(), n);
+    felvor::CopiaCurta(m_textos[k], texto.data(), n);
     m_tamanhos[k] = static_cast<uint8_t>(n);
 }
 
