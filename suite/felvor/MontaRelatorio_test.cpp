@@ -585,6 +585,40 @@ TEST_F(MontaRelatorioTeste, TextoEscritoEnquantoAsLinhasFecham) {
     }
 }
 
+// A line's cells go to its CSV row as a lone field would: a code kept as
+// ="...", a formula behind an apostrophe, quotes where needed (the row then
+// written field by field), the rest as they are.
+TEST_F(MontaRelatorioTeste, CsvCelulasComoCamposSoltos) {
+    struct Caso {
+        const char* texto;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"Ana", "Ana"},           {"0626-000001", "=\"0626-000001\""}, {"0,50", "0,50"},
+        {"-1.234,50", "-1.234,50"}, {"=2+3", "'=2+3"},                  {"@SOMA(A1)", "'@SOMA(A1)"},
+        {"a;b", "\"a;b\""},       {"0;1", "\"0;1\""},                 {"-x;y", "\"'-x;y\""},
+        {"", ""},                 {"diz \"oi\"", "\"diz \"\"oi\"\"\""},
+    };
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.csv", "R", 0), S_OK);
+    for (const Caso& c : casos) {
+        r.InicializaLinha();
+        r.Adiciona(c.texto, 20);
+        r.Adiciona("fim", 5);
+        r.FinalizaLinha();
+    }
+    const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
+    size_t de = csv.find("\r\n") + 2;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const size_t ate = csv.find("\r\n", de);
+        ASSERT_NE(ate, std::string::npos);
+        EXPECT_EQ(csv.substr(de, ate - de), std::string("P;") + c.campo + ";fim");
+        de = ate + 2;
+    }
+    EXPECT_EQ(de, csv.size());
+}
+
 // Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
 // money, dates and texts stay as they are.
 TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
