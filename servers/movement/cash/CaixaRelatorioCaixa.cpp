@@ -138,10 +138,12 @@ uint16_t MesDaChave(uint16_t dataChave) {
     return 0;
 }
 
+// HH:MM:SS of a time kept as the number HHMMSS (its last six digits).
 std::string Hora(uint32_t hora) {
     char b[16];
     std::snprintf(b, sizeof b, "%06u", hora % 1000000u);
-    return std::string(b, 2) + ":" + std::string(b + 2, 2) + ":" + std::string(b + 4, 2);
+    const char t[8] = {b[0], b[1], ':', b[2], b[3], ':', b[4], b[5]};
+    return std::string(t, sizeof t);
 }
 
 const char* Origem(uint8_t origem) {
@@ -182,8 +184,7 @@ struct Aliquota {
     int64_t aliquota;
     uint8_t tipoAliquota;
     uint8_t situacao;
-    int64_t base8 = 0;
-    int64_t imposto8 = 0;
+    int64_t base8 = 0;   // its tax is worked out from the sum when the totals are written
 };
 
 // base x rate / 100 on 8 decimals (the rate with 4), half to even.
@@ -322,6 +323,11 @@ private:
         std::string telefones[3];
     };
     std::unordered_map<uint32_t, ColunasCliente> m_colunasClientes;
+    // A printer's columns (208, 217), kept the same way.
+    struct ColunasEcf {
+        std::string texto, local;
+    };
+    std::unordered_map<uint16_t, ColunasEcf> m_colunasEcfs;
 
     int m_cuponsDoDia = 0;
     int64_t m_totalDia = 0, m_totalDiaProduto8 = 0, m_totalDiaServico8 = 0;
@@ -405,14 +411,21 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         ZT_POE(207, Trecho(v->cDados, kVendedorNome, kVendedorTamanhoNome));
     }
     if (c.iPonteiroECF != 0) {
-        const tagREG_EMISSORPS* em = nullptr;
-        hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
-        if (FAILED(hr)) return hr;
-        ZT_POE(208, Trecho(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
-        const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
-                                  " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
-                                  " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
-        ZT_POE(217, texto.substr(0, 48));
+        auto achado = m_colunasEcfs.find(c.iPonteiroECF);
+        if (achado == m_colunasEcfs.end()) {
+            const tagREG_EMISSORPS* em = nullptr;
+            hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
+            if (FAILED(hr)) return hr;
+            ColunasEcf novas;
+            novas.texto = Campo(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto);
+            const std::string local = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
+                                      " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
+                                      " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
+            novas.local = local.substr(0, 48);
+            achado = m_colunasEcfs.emplace(c.iPonteiroECF, std::move(novas)).first;
+        }
+        ZT_POE(208, achado->second.texto);
+        ZT_POE(217, achado->second.local);
     }
     hr = ColunasDoCliente(c, passa);
     if (FAILED(hr) || !*passa) return hr;
@@ -666,7 +679,6 @@ void CRelatorioCaixaPeriodo::SomaAliquota(const tagREG_JQ_CX_CIPS& it, bool serv
         a = m_aliquotas.end() - 1;
     }
     a->base8 += it.vValorFinalVenda;
-    a->imposto8 = Imposto8(a->base8, a->aliquota);
 }
 
 // The coupon's condition and one line of its payments (instalment, form,
@@ -780,7 +792,7 @@ void CRelatorioCaixaPeriodo::TotaisDeImpostos() {
     for (const Aliquota& a : m_aliquotas) {
         m_rel.AdicionaLinha("Alíquota: " + Milhar(a.aliquota) + " - " + (a.tipo == 0 ? "ICMS" : "ISSQN") + " - " +
                             SituacaoTributaria(a.situacao));
-        m_rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(a.imposto8), 2));
+        m_rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(Imposto8(a.base8, a.aliquota)), 2));
         m_rel.AdicionaLinha("");
     }
     m_rel.AdicionaLinha("Valor Total do IPI: " + Casas(m_totalIPI, 2));
