@@ -18,33 +18,6 @@
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/RelatorioMemo.h"
-#include "suite/felvor/RegistroLinhas.h"
-
-constexpr ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
-    {201, 12, kRelTipoTexto}, {202, 12, kRelTipoTexto}, {203, 10, kRelTipoTexto}, {204, 10, kRelTipoTexto},
-    {205, 50, kRelTipoTexto}, {206, 6, kRelTipoTexto},  {207, 50, kRelTipoTexto}, {208, 12, kRelTipoTexto},
-    {209, 32, kRelTipoTexto}, {210, 52, kRelTipoTexto}, {211, 20, kRelTipoTexto}, {212, 50, kRelTipoTexto},
-    {213, 14, kRelTipoValor}, {214, 14, kRelTipoValor}, {215, 14, kRelTipoValor}, {216, 14, kRelTipoValor},
-    {217, 50, kRelTipoTexto}, {218, 14, kRelTipoValor}, {219, 14, kRelTipoValor}, {220, 10, kRelTipoTexto},
-    {221, 26, kRelTipoTexto}, {222, 26, kRelTipoTexto}, {223, 26, kRelTipoTexto}, {224, 50, kRelTipoTexto},
-    {225, 12, kRelTipoTexto}, {226, 22, kRelTipoTexto},
-};
-constexpr ColunaRelatorioCaixa kColunasItemCaixa[23] = {
-    {301, 20, kRelTipoTexto},      {302, 122, kRelTipoTexto}, {303, 12, kRelTipoQuantidade},
-    {304, 12, kRelTipoTexto},      {305, 14, kRelTipoValor},  {306, 14, kRelTipoDesconto},
-    {307, 14, kRelTipoValor},      {308, 4, kRelTipoTexto},   {309, 14, kRelTipoTexto},
-    {310, 2, kRelTipoTexto},       {311, 4, kRelTipoTexto},   {312, 62, kRelTipoTexto},
-    {313, 52, kRelTipoTexto},      {314, 52, kRelTipoTexto},  {315, 52, kRelTipoTexto},
-    {316, 62, kRelTipoTexto},      {317, 62, kRelTipoTexto},  {318, 62, kRelTipoTexto},
-    {319, 7, kRelTipoTexto},       {320, 32, kRelTipoTexto},  {321, 16, kRelTipoTexto},
-    {322, 14, kRelTipoValor},      {323, 14, kRelTipoValor},
-};
-
-const ColunaRelatorioCaixa* ColunaCaixa(int32_t campo) {
-    if (campo >= 201 && campo <= 226) return &kColunasCupomCaixa[campo - 201];
-    if (campo >= 301 && campo <= 323) return &kColunasItemCaixa[campo - 301];
-    return nullptr;
-}
 
 namespace {
 // Every column's text (its width less one) fits its room in the line record.
@@ -58,21 +31,6 @@ constexpr bool CabeNoRegistro() {
 static_assert(CabeNoRegistro());
 static_assert(std::size(kColunasCupomCaixa) + std::size(kColunasItemCaixa) == kColunasLinhaCaixa);
 }  // namespace
-
-void REG_LINHA_CAIXA::Poe(int32_t campo, std::string_view texto) {
-    const int i = Indice(campo);
-    if (i < 0) return;
-    const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
-    const size_t n = std::min(texto.size(), static_cast<size_t>(c->largura - 1));
-    const auto k = static_cast<size_t>(i);
-    felvor::CopiaCurta(m_textos[k], texto.data(), n);
-    m_tamanhos[k] = static_cast<uint8_t>(n);
-}
-
-std::string_view REG_LINHA_CAIXA::Texto(int32_t campo) const {
-    const int i = Indice(campo);
-    return i < 0 ? std::string_view() : TextoDe(static_cast<size_t>(i));
-}
 
 namespace {
 
@@ -223,9 +181,9 @@ void CCaixaBase::MontaLinhaCaixa() {
         e.detalhes = false;
         return;
     }
-    e.celulas.clear();
-    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas)
-        e.celulas.push_back({e.linha.TextoDe(c.indice), c.largura});
+    e.celulas.resize(e.colunas.size());
+    for (size_t k = 0; k < e.colunas.size(); ++k)
+        e.celulas[k] = {e.linha.TextoDe(e.colunas[k].indice), e.colunas[k].largura};
     m_relatorio.AdicionaCelulas(e.celulas);
 }
 
@@ -241,9 +199,11 @@ void CCaixaBase::MontaLinhaSubordinadaCaixa() {
         }
         e.detalhesSubordinada = false;
     } else {
-        e.celulas.clear();
-        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas)
-            e.celulas.push_back({c.campo < 300 ? std::string_view() : e.linha.TextoDe(c.indice), c.largura});
+        e.celulas.resize(e.colunas.size());
+        for (size_t k = 0; k < e.colunas.size(); ++k) {
+            const CEstadoRelatorioCaixa::ColunaEscolhida& c = e.colunas[k];
+            e.celulas[k] = {c.campo < 300 ? std::string_view() : e.linha.TextoDe(c.indice), c.largura};
+        }
         m_relatorio.AdicionaCelulas(e.celulas);
     }
     m_relatorio.FinalizaLinhaSubordinada();
