@@ -23,9 +23,9 @@ namespace {
 // Every column's text (its width less one) fits its room in the line record.
 constexpr bool CabeNoRegistro() {
     for (const ColunaRelatorioCaixa& c : kColunasCupomCaixa)
-        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kRoomColunaCaixa) return false;
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kEspacoColunaCaixa) return false;
     for (const ColunaRelatorioCaixa& c : kColunasItemCaixa)
-        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kRoomColunaCaixa) return false;
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kEspacoColunaCaixa) return false;
     return true;
 }
 static_assert(CabeNoRegistro());

@@ -62,10 +62,10 @@ inline constexpr size_t kCxCfrtTextosB[3] = {kCfrtTelefone1, kCfrtTelefone1 + 12
 
 // The line record: one text per column, empty after each emitted line. Each
 // column's text lies in a room of its own of one buffer (at most its width
-// less one bytes, all below kRoomColunaCaixa), so putting and clearing a
+// less one bytes, never more than kEspacoColunaCaixa), so putting and clearing a
 // text allocates nothing and a line's texts lie together in memory.
 inline constexpr size_t kColunasLinhaCaixa = 49;   // 201..226, then 301..323
-inline constexpr size_t kRoomColunaCaixa = 128;
+inline constexpr size_t kEspacoColunaCaixa = 128;
 struct REG_LINHA_CAIXA {
     // A column's place in the record; -1 for a field of neither table.
     static int Indice(int32_t campo) {
@@ -93,7 +93,7 @@ struct REG_LINHA_CAIXA {
 
 private:
     std::array<uint8_t, kColunasLinhaCaixa> m_tamanhos{};
-    char m_textos[kColunasLinhaCaixa][kRoomColunaCaixa];
+    char m_textos[kColunasLinhaCaixa][kEspacoColunaCaixa];
 };
 
 // What the cash report reads outside the day files, for one report call:
