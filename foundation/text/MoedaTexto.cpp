@@ -64,23 +64,29 @@ std::string Agrupa(const std::string& inteiro) {
     return r;
 }
 
-// Integer digits and the four decimals of the absolute value.
-void Partes(CURRENCY valor, std::string& inteiro, std::string& fracao) {
-    char buffer[64];
-    ConverteCYParaDigitos(valor, buffer);
-    const std::string d = buffer;
-    inteiro = d.size() > 4 ? d.substr(0, d.size() - 4) : std::string();
-    fracao = d.size() > 4 ? d.substr(d.size() - 4) : std::string(4 - d.size(), '0') + d;
-}
-
+// The value with a decimal comma: the integer digits (grouped by 3 with '.'
+// when asked), then the four decimals less their zeros at the right, at
+// least two; printed into one buffer (reports call it for many values of
+// every line).
 std::string TextoComVirgula(CURRENCY valor, bool agrupa) {
-    std::string inteiro, fracao;
-    Partes(valor, inteiro, fracao);
-    std::string r = inteiro.empty() ? "0," : (agrupa ? Agrupa(inteiro) : inteiro) + ",";
-    if (valor.int64 < 0) r.insert(r.begin(), '-');
-    fracao += "000";
-    while (fracao.size() > 2 && fracao.back() == '0') fracao.pop_back();
-    return r + fracao;
+    const uint64_t a = Absoluto(valor.int64);
+    char inteiro[24];
+    const auto n = static_cast<size_t>(std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000).ptr - inteiro);
+    char texto[48];
+    char* p = texto;
+    if (valor.int64 < 0) *p++ = '-';
+    for (size_t i = 0; i < n; ++i) {
+        if (agrupa && i > 0 && (n - i) % 3 == 0) *p++ = '.';
+        *p++ = inteiro[i];
+    }
+    *p++ = ',';
+    const auto f = static_cast<unsigned>(a % 10000);
+    const char decimais[4] = {static_cast<char>('0' + f / 1000), static_cast<char>('0' + f / 100 % 10),
+                              static_cast<char>('0' + f / 10 % 10), static_cast<char>('0' + f % 10)};
+    int casas = 4;
+    while (casas > 2 && decimais[casas - 1] == '0') --casas;
+    for (int k = 0; k < casas; ++k) *p++ = decimais[k];
+    return std::string(texto, p);
 }
 
 }  // namespace

@@ -59,6 +59,57 @@ bool PareceFormula(std::string_view t) {
     return (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') && !Numero(t);
 }
 
+// A field written at p as PoeCampoCsv would append it, when it needs no
+// quotes and no apostrophe (most fields): at most its length and 3 bytes;
+// false, with nothing written, otherwise.
+bool PoeCampoDireto(char*& p, std::string_view t) {
+    if (t.empty()) return true;
+    const char primeiro = t[0];
+    const bool comum = primeiro != '0' && primeiro != '=' && primeiro != '+' && primeiro != '-' &&
+                       primeiro != '@' && primeiro != '\t' && primeiro != '\r';
+    if (!comum) {
+        if (PareceFormula(t)) return false;
+        if (CodigoComZeros(t)) {
+            *p++ = '=';
+            *p++ = '"';
+            CopiaCurta(p, t.data(), t.size());
+            p += t.size();
+            *p++ = '"';
+            return true;
+        }
+    }
+    if (PedeAspas(t)) return false;
+    CopiaCurta(p, t.data(), t.size());
+    p += t.size();
+    return true;
+}
+
+// A main or subordinate line's row written straight into room made once,
+// when every cell goes as PoeCampoDireto writes it; false, with nothing
+// written, otherwise. A cell's record is its text and at least two bytes,
+// so twice the line's bytes and 3 hold the row ("P", each cell's ";" and
+// at most its text and 3 more bytes, CR LF).
+bool PoeLinhaDireta(std::string& s, CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+    const size_t inicio = s.size();
+    s.resize(inicio + 2 * bytes.size() + 3);
+    char* p = s.data() + inicio;
+    *p++ = tipo == CMontaRelatorio::Linha::Tipo::principal ? 'P' : 'S';
+    bool direta = true;
+    ParaCadaCelula(bytes, [&](uint32_t, int32_t, std::string_view t) {
+        if (!direta) return;
+        *p++ = ';';
+        direta = PoeCampoDireto(p, t);
+    });
+    if (!direta) {
+        s.resize(inicio);
+        return false;
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    s.resize(static_cast<size_t>(p - s.data()));
+    return true;
+}
+
 }  // namespace
 
 void PoeCampoCsv(std::string& s, std::string_view t) {
@@ -109,6 +160,7 @@ void PoeLinhaCsv(std::string& s, CMontaRelatorio::Linha::Tipo tipo, std::string_
         s += "\r\n";
         return;
     }
+    if (PoeLinhaDireta(s, tipo, bytes)) return;
     s += tipo == CMontaRelatorio::Linha::Tipo::principal ? 'P' : 'S';
     ParaCadaCelula(bytes, [&](uint32_t, int32_t, std::string_view t) {
         s += ';';

@@ -101,7 +101,7 @@ void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vect
             feito = std::max(ate, 2 * feito);
             s.resize(inicio + feito, ' ');
         }
-        std::memcpy(s.data() + inicio + de, texto.data(), cheio);
+        CopiaCurta(s.data() + inicio + de, texto.data(), cheio);
         fim = std::max(fim, ate);
     });
     s.resize(inicio + fim);
@@ -610,6 +610,41 @@ void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largur
                        if (cheio > 0) m_fimAberta = std::max(m_fimAberta, de + cheio);
                    });
     ++m_celulasAbertas;
+}
+
+// The cells one after the other as PoeCelulaGuardada puts each, the room
+// for all of them made once and the line's measure kept in locals.
+void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) {
+    size_t maximo = 0;
+    for (const TextoCelula& c : celulas) maximo += 20 + c.texto.size();
+    char* const inicio = FimAberta(maximo);
+    char* fim = inicio;
+    const std::vector<Coluna>& decl = m_tipoAberta == Linha::Tipo::principal ? m_colunas : m_colunasSubordinadas;
+    const bool mede = m_largurasValidas;
+    uint32_t i = m_celulasAbertas;
+    size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
+    for (const TextoCelula& c : celulas) {
+        const auto l = static_cast<int64_t>(c.largura);
+        fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
+        const size_t tamanho = c.texto.size();
+        fim = PoeNumero(fim, tamanho);
+        CopiaCurta(fim, c.texto.data(), tamanho);
+        fim += tamanho;
+        if (mede)
+            PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
+                if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
+            });
+        ++i;
+    }
+    m_tamanhoAberta += static_cast<size_t>(fim - inicio);
+    m_celulasAbertas = i;
+    m_posicaoAberta = posicao;
+    m_fimAberta = fimAberta;
+}
+
+void CMontaRelatorio::AdicionaCelulas(std::span<const TextoCelula> celulas) {
+    if (!m_linhaAberta) InicializaLinha();
+    PoeCelulasGuardadas(celulas);
 }
 
 char* CMontaRelatorio::FimAberta(size_t n) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -112,6 +113,14 @@ public:
 
     void InicializaLinha();
     void Adiciona(const std::string& texto, int32_t largura);
+    // A line's cells handed over in one call: the same as Adiciona (on a
+    // subordinate line AdicionaSubordinada) for each in turn, a main line
+    // opened when none is. The texts are copied before it returns.
+    struct TextoCelula {
+        std::string_view texto;
+        int32_t largura = 0;
+    };
+    void AdicionaCelulas(std::span<const TextoCelula> celulas);
     void FinalizaLinha();
     void InicializaLinhaSubordinada();
     void AdicionaSubordinada(const std::string& texto, int32_t largura);
@@ -159,6 +168,7 @@ private:
     bool Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
+    void PoeCelulasGuardadas(std::span<const TextoCelula> celulas);
     void AbreLinha(Linha::Tipo tipo);
     // Calls f(const Linha&) for each line handed over so far, in order (a
     // line still open is not among them).

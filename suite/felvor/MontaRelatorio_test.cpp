@@ -21,6 +21,7 @@
 #include "platform/testing/DescritoresAbertos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
+#include "suite/felvor/RegistroLinhas.h"
 #include "suite/felvor/testing/LeCsv.h"
 #include "suite/felvor/testing/LePdf.h"
 
@@ -584,6 +585,40 @@ TEST_F(MontaRelatorioTeste, TextoEscritoEnquantoAsLinhasFecham) {
     }
 }
 
+// A line's cells go to its CSV row as a lone field would: a code kept as
+// ="...", a formula behind an apostrophe, quotes where needed (the row then
+// written field by field), the rest as they are.
+TEST_F(MontaRelatorioTeste, CsvCelulasComoCamposSoltos) {
+    struct Caso {
+        const char* texto;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"Ana", "Ana"},           {"0626-000001", "=\"0626-000001\""}, {"0,50", "0,50"},
+        {"-1.234,50", "-1.234,50"}, {"=2+3", "'=2+3"},                  {"@SOMA(A1)", "'@SOMA(A1)"},
+        {"a;b", "\"a;b\""},       {"0;1", "\"0;1\""},                 {"-x;y", "\"'-x;y\""},
+        {"", ""},                 {"diz \"oi\"", "\"diz \"\"oi\"\"\""},
+    };
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.csv", "R", 0), S_OK);
+    for (const Caso& c : casos) {
+        r.InicializaLinha();
+        r.Adiciona(c.texto, 20);
+        r.Adiciona("fim", 5);
+        r.FinalizaLinha();
+    }
+    const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
+    size_t de = csv.find("\r\n") + 2;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const size_t ate = csv.find("\r\n", de);
+        ASSERT_NE(ate, std::string::npos);
+        EXPECT_EQ(csv.substr(de, ate - de), std::string("P;") + c.campo + ";fim");
+        de = ate + 2;
+    }
+    EXPECT_EQ(de, csv.size());
+}
+
 // Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
 // money, dates and texts stay as they are.
 TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
@@ -605,6 +640,72 @@ TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
         const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
         EXPECT_NE(csv.find(std::string("\r\nT;") + c.celula + "\r\n"), std::string::npos) << csv;
     }
+}
+
+// A cell's text copied for every length about the short moves' bounds: its
+// bytes and only them, read from a source exactly as long (a sanitizer build
+// sees any read past it).
+TEST(CopiaCurtaTeste, CopiaOsBytesEMaisNada) {
+    for (size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<char> origem(n);
+        for (size_t i = 0; i < n; ++i) origem[i] = static_cast<char>('a' + i % 26);
+        std::string destino(64, '#');
+        felvor::CopiaCurta(destino.data() + 8, origem.data(), n);
+        const std::string esperado =
+            std::string(8, '#') + std::string(origem.begin(), origem.end()) + std::string(56 - n, '#');
+        EXPECT_EQ(destino, esperado);
+    }
+}
+
+// A line's cells handed over in one call make the lines that the same cells
+// handed over one at a time make: texts of every short length, one cut to
+// its width, a number aligned right, a cell past the declared columns, on a
+// main and on a subordinate line.
+TEST_F(MontaRelatorioTeste, CelulasNumaChamadaComoUmaAUma) {
+    const std::vector<std::pair<std::string, int32_t>> principal = {
+        {"Ana", 20}, {"12,50", 10}, {"", 6}, {"abcdefghijklmnopq", 8}, {"x", 3}};
+    const std::vector<std::pair<std::string, int32_t>> subordinada = {{"", 20}, {"0,5", 8}, {"abcdefgh", 9}};
+    std::string textos[2], csvs[2];
+    for (int modo = 0; modo < 2; ++modo) {
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+        r.InicializaLinha();
+        r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+        r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+        r.AdicionaDetalhe(3, kRelTipoQuantidade, 6, 0, "Quant.", true);
+        r.AdicionaDetalhe(1, kRelTipoTexto, 8, 0, "Cod", true);
+        for (const auto& [t, l] : principal) r.Adiciona(t, l);
+        for (int linha = 0; linha < 3; ++linha) {
+            if (modo == 0) {
+                r.InicializaLinha();
+                for (const auto& [t, l] : principal) r.Adiciona(t, l);
+                r.InicializaLinhaSubordinada();
+                for (const auto& [t, l] : subordinada) r.AdicionaSubordinada(t, l);
+            } else {
+                std::vector<CMontaRelatorio::TextoCelula> celulas;
+                for (const auto& [t, l] : principal) celulas.push_back({t, l});
+                r.InicializaLinha();
+                r.AdicionaCelulas(celulas);
+                celulas.clear();
+                for (const auto& [t, l] : subordinada) celulas.push_back({t, l});
+                r.InicializaLinhaSubordinada();
+                r.AdicionaCelulas(celulas);
+            }
+            r.FinalizaLinhaSubordinada();
+        }
+        textos[modo] = r.Conteudo(CMontaRelatorio::Formato::texto);
+        csvs[modo] = r.Conteudo(CMontaRelatorio::Formato::csv);
+    }
+    EXPECT_EQ(textos[1], textos[0]);
+    EXPECT_EQ(csvs[1], csvs[0]);
+    // Worked by hand: the name, the value at the right of its 10, the empty
+    // quantity, the code cut to 8, the undeclared cell at its own width.
+    const std::string linha = "Ana" + std::string(17, ' ') + " " + std::string(5, ' ') + "12,50" + " " +
+                              std::string(6, ' ') + " " + "abcdefgh" + " " + "x";
+    const std::vector<std::string> linhas = Linhas(textos[1]);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), linha), 4);
+    EXPECT_NE(csvs[1].find("\r\nS;;0,5;abcdefgh\r\n"), std::string::npos) << csvs[1];
 }
 
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {

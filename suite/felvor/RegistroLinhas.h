@@ -4,6 +4,7 @@
 // a laid-out line, and the small text helpers the layouts use.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "suite/felvor/MontaRelatorio.h"
@@ -35,6 +36,34 @@ inline std::string_view SemControle(std::string_view texto, bool* novaPagina) {
         ++i;
     }
     return texto.substr(i);
+}
+
+// Copies n bytes of a cell's text: most are a few bytes long, where a call
+// to memcpy costs more than the copy. Up to 16 bytes go as two fixed-size
+// moves that overlap in the middle (reading and writing only [s, s + n) and
+// [d, d + n)); longer texts through memcpy.
+inline void CopiaCurta(char* d, const char* s, size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
 }
 
 // Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.

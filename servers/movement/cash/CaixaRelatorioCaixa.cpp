@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/dates/DMA.h"
@@ -18,50 +19,18 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/RelatorioMemo.h"
 
-const ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
-    {201, 12, kRelTipoTexto}, {202, 12, kRelTipoTexto}, {203, 10, kRelTipoTexto}, {204, 10, kRelTipoTexto},
-    {205, 50, kRelTipoTexto}, {206, 6, kRelTipoTexto},  {207, 50, kRelTipoTexto}, {208, 12, kRelTipoTexto},
-    {209, 32, kRelTipoTexto}, {210, 52, kRelTipoTexto}, {211, 20, kRelTipoTexto}, {212, 50, kRelTipoTexto},
-    {213, 14, kRelTipoValor}, {214, 14, kRelTipoValor}, {215, 14, kRelTipoValor}, {216, 14, kRelTipoValor},
-    {217, 50, kRelTipoTexto}, {218, 14, kRelTipoValor}, {219, 14, kRelTipoValor}, {220, 10, kRelTipoTexto},
-    {221, 26, kRelTipoTexto}, {222, 26, kRelTipoTexto}, {223, 26, kRelTipoTexto}, {224, 50, kRelTipoTexto},
-    {225, 12, kRelTipoTexto}, {226, 22, kRelTipoTexto},
-};
-const ColunaRelatorioCaixa kColunasItemCaixa[23] = {
-    {301, 20, kRelTipoTexto},      {302, 122, kRelTipoTexto}, {303, 12, kRelTipoQuantidade},
-    {304, 12, kRelTipoTexto},      {305, 14, kRelTipoValor},  {306, 14, kRelTipoDesconto},
-    {307, 14, kRelTipoValor},      {308, 4, kRelTipoTexto},   {309, 14, kRelTipoTexto},
-    {310, 2, kRelTipoTexto},       {311, 4, kRelTipoTexto},   {312, 62, kRelTipoTexto},
-    {313, 52, kRelTipoTexto},      {314, 52, kRelTipoTexto},  {315, 52, kRelTipoTexto},
-    {316, 62, kRelTipoTexto},      {317, 62, kRelTipoTexto},  {318, 62, kRelTipoTexto},
-    {319, 7, kRelTipoTexto},       {320, 32, kRelTipoTexto},  {321, 16, kRelTipoTexto},
-    {322, 14, kRelTipoValor},      {323, 14, kRelTipoValor},
-};
-
-const ColunaRelatorioCaixa* ColunaCaixa(int32_t campo) {
-    if (campo >= 201 && campo <= 226) return &kColunasCupomCaixa[campo - 201];
-    if (campo >= 301 && campo <= 323) return &kColunasItemCaixa[campo - 301];
-    return nullptr;
+namespace {
+// Every column's text (its width less one) fits its room in the line record.
+constexpr bool CabeNoRegistro() {
+    for (const ColunaRelatorioCaixa& c : kColunasCupomCaixa)
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kEspacoColunaCaixa) return false;
+    for (const ColunaRelatorioCaixa& c : kColunasItemCaixa)
+        if (c.largura < 1 || static_cast<size_t>(c.largura - 1) > kEspacoColunaCaixa) return false;
+    return true;
 }
-
-void REG_LINHA_CAIXA::Poe(int32_t campo, const std::string& texto) {
-    const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
-    if (!c) return;
-    std::string& alvo = campo < 300 ? cupom[static_cast<size_t>(campo - 201)] : item[static_cast<size_t>(campo - 301)];
-    alvo.assign(texto, 0, static_cast<size_t>(c->largura - 1));
-}
-
-const std::string& REG_LINHA_CAIXA::Texto(int32_t campo) const {
-    static const std::string vazio;
-    if (campo >= 201 && campo <= 226) return cupom[static_cast<size_t>(campo - 201)];
-    if (campo >= 301 && campo <= 323) return item[static_cast<size_t>(campo - 301)];
-    return vazio;
-}
-
-void REG_LINHA_CAIXA::Limpa() {
-    for (std::string& t : cupom) t.clear();
-    for (std::string& t : item) t.clear();
-}
+static_assert(CabeNoRegistro());
+static_assert(std::size(kColunasCupomCaixa) + std::size(kColunasItemCaixa) == kColunasLinhaCaixa);
+}  // namespace
 
 namespace {
 
@@ -74,6 +43,11 @@ const char k254 = static_cast<char>(254);
 std::string Campo(const void* base, size_t offset, size_t largura) {
     const char* p = static_cast<const char*>(base) + offset;
     return std::string(p, strnlen(p, largura));
+}
+// The same field seen where it lies, for a column's text (copied at once).
+std::string_view Trecho(const void* base, size_t offset, size_t largura) {
+    const char* p = static_cast<const char*>(base) + offset;
+    return std::string_view(p, strnlen(p, largura));
 }
 template <class T>
 T Numero(const uint8_t* dados, size_t offset) {
@@ -122,10 +96,12 @@ uint16_t MesDaChave(uint16_t dataChave) {
     return 0;
 }
 
+// HH:MM:SS of a time kept as the number HHMMSS (its last six digits).
 std::string Hora(uint32_t hora) {
     char b[16];
     std::snprintf(b, sizeof b, "%06u", hora % 1000000u);
-    return std::string(b, 2) + ":" + std::string(b + 2, 2) + ":" + std::string(b + 4, 2);
+    const char t[8] = {b[0], b[1], ':', b[2], b[3], ':', b[4], b[5]};
+    return std::string(t, sizeof t);
 }
 
 const char* Origem(uint8_t origem) {
@@ -166,8 +142,7 @@ struct Aliquota {
     int64_t aliquota;
     uint8_t tipoAliquota;
     uint8_t situacao;
-    int64_t base8 = 0;
-    int64_t imposto8 = 0;
+    int64_t base8 = 0;   // its tax is worked out from the sum when the totals are written
 };
 
 // base x rate / 100 on 8 decimals (the rate with 4), half to even.
@@ -197,24 +172,41 @@ void CCaixaBase::MontaLinhaCaixa() {
         m_relatorio.InicializaLinha();
         e.linhaAberta = true;
     }
-    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
-        if (e.detalhes) m_relatorio.AdicionaDetalhe(c.campo, c.coluna->tipo, c.coluna->largura, 0, "", true);
-        m_relatorio.Adiciona(*c.texto, c.largura);
+    if (e.detalhes) {
+        // The first line declares the columns beside its cells.
+        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
+            m_relatorio.AdicionaDetalhe(c.campo, c.coluna->tipo, c.coluna->largura, 0, "", true);
+            m_relatorio.Adiciona(std::string(e.linha.TextoDe(c.indice)), c.largura);
+        }
+        e.detalhes = false;
+        return;
     }
-    e.detalhes = false;
+    e.celulas.resize(e.colunas.size());
+    for (size_t k = 0; k < e.colunas.size(); ++k)
+        e.celulas[k] = {e.linha.TextoDe(e.colunas[k].indice), e.colunas[k].largura};
+    m_relatorio.AdicionaCelulas(e.celulas);
 }
 
+// A subordinate line leaves the coupon's columns (201-226) blank.
 void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
     m_relatorio.InicializaLinhaSubordinada();
-    static const std::string vazio;
-    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
-        if (e.detalhesSubordinada)
+    if (e.detalhesSubordinada) {
+        for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
             m_relatorio.AdicionaDetalheSubordinada(c.campo, c.coluna->tipo, c.coluna->largura, 0, true);
-        m_relatorio.AdicionaSubordinada(c.campo < 300 ? vazio : *c.texto, c.largura);
+            m_relatorio.AdicionaSubordinada(c.campo < 300 ? std::string() : std::string(e.linha.TextoDe(c.indice)),
+                                            c.largura);
+        }
+        e.detalhesSubordinada = false;
+    } else {
+        e.celulas.resize(e.colunas.size());
+        for (size_t k = 0; k < e.colunas.size(); ++k) {
+            const CEstadoRelatorioCaixa::ColunaEscolhida& c = e.colunas[k];
+            e.celulas[k] = {c.campo < 300 ? std::string_view() : e.linha.TextoDe(c.indice), c.largura};
+        }
+        m_relatorio.AdicionaCelulas(e.celulas);
     }
     m_relatorio.FinalizaLinhaSubordinada();
-    e.detalhesSubordinada = false;
 }
 
 // Puts a column's text when the column is chosen: only the chosen columns'
@@ -273,6 +265,30 @@ private:
     std::string m_nomeRepresentante;
     bool m_representanteLido = false;
 
+    // A product's columns as the report shows them, made from its two
+    // records the first time the product comes and kept for the report
+    // (only a product whose both reads succeeded): an item finds its
+    // product's texts together with one lookup, rather than looking up two
+    // records (each over many cache lines) and measuring six fields again.
+    struct ColunasProduto {
+        std::string codigo, descricao, unidade;
+        std::string textos[3];
+        uint16_t grades[3] = {0, 0, 0};
+    };
+    std::unordered_map<uint32_t, ColunasProduto> m_colunasProdutos;
+    // A customer's columns and representative, kept the same way.
+    struct ColunasCliente {
+        uint32_t representante = 0;
+        std::string codigo, nome, documento;
+        std::string telefones[3];
+    };
+    std::unordered_map<uint32_t, ColunasCliente> m_colunasClientes;
+    // A printer's columns (208, 217), kept the same way.
+    struct ColunasEcf {
+        std::string texto, local;
+    };
+    std::unordered_map<uint16_t, ColunasEcf> m_colunasEcfs;
+
     int m_cuponsDoDia = 0;
     int64_t m_totalDia = 0, m_totalDiaProduto8 = 0, m_totalDiaServico8 = 0;
     int64_t m_totalPeriodo = 0, m_totalPeriodoProduto8 = 0, m_totalPeriodoServico8 = 0, m_totalIPI = 0;
@@ -292,7 +308,7 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
         if (const ColunaRelatorioCaixa* c = ColunaCaixa(campo)) {
             m_escolhidos[static_cast<size_t>(campo - 200)] = true;
             m_estado.colunas.push_back({campo, c, c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura,
-                                        &m_linha.Texto(campo)});
+                                        static_cast<size_t>(REG_LINHA_CAIXA::Indice(campo))});
         }
     }
 }
@@ -351,18 +367,25 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         const ZT_VENDEDOR* v = nullptr;
         hr = m_fontes.LeVendedor(c.iPonteiroVendedor, &v);
         if (FAILED(hr)) return hr;
-        ZT_POE(206, Campo(v->cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
-        ZT_POE(207, Campo(v->cDados, kVendedorNome, kVendedorTamanhoNome));
+        ZT_POE(206, Trecho(v->cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
+        ZT_POE(207, Trecho(v->cDados, kVendedorNome, kVendedorTamanhoNome));
     }
     if (c.iPonteiroECF != 0) {
-        const tagREG_EMISSORPS* em = nullptr;
-        hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
-        if (FAILED(hr)) return hr;
-        ZT_POE(208, Campo(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
-        const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
-                                  " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
-                                  " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
-        ZT_POE(217, texto.substr(0, 48));
+        auto achado = m_colunasEcfs.find(c.iPonteiroECF);
+        if (achado == m_colunasEcfs.end()) {
+            const tagREG_EMISSORPS* em = nullptr;
+            hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
+            if (FAILED(hr)) return hr;
+            ColunasEcf novas;
+            novas.texto = Campo(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto);
+            const std::string local = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
+                                      " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
+                                      " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
+            novas.local = local.substr(0, 48);
+            achado = m_colunasEcfs.emplace(c.iPonteiroECF, std::move(novas)).first;
+        }
+        ZT_POE(208, achado->second.texto);
+        ZT_POE(217, achado->second.local);
     }
     hr = ColunasDoCliente(c, passa);
     if (FAILED(hr) || !*passa) return hr;
@@ -375,7 +398,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         const _REG_COND_PAGTOPS* cond = nullptr;
         hr = m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
         if (FAILED(hr)) return hr;
-        ZT_POE(212, Campo(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome));
+        ZT_POE(212, Trecho(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome));
     }
     ZT_POE(213, MilharPositivo(c.vValorDescItens));
     ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
@@ -408,22 +431,33 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint
 // without a customer; `passa` false for a customer of another representative.
 HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, bool* passa) {
     if (c.lPonteiroCliente == 0) {
-        ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
+        ZT_POE(211, Trecho(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
         return S_OK;
     }
-    const ZTCFRT* cli = nullptr;
-    const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
-    if (FAILED(hr)) return hr;
-    if (m_filtraRepresentante &&
-        static_cast<uint32_t>(Numero<int32_t>(cli->cDados, kCfrtRepresentante)) != m_filtro.lPonteiroRepresentante) {
+    auto achado = m_colunasClientes.find(c.lPonteiroCliente);
+    if (achado == m_colunasClientes.end()) {
+        const ZTCFRT* cli = nullptr;
+        const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
+        if (FAILED(hr)) return hr;
+        ColunasCliente novas;
+        novas.representante = static_cast<uint32_t>(Numero<int32_t>(cli->cDados, kCfrtRepresentante));
+        novas.codigo = Campo(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo);
+        novas.nome = Campo(cli->cDados, kCfrtNome, kCfrtTamanhoNome);
+        novas.documento = Campo(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf);
+        for (int k = 0; k < 3; ++k)
+            novas.telefones[k] =
+                Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11);
+        achado = m_colunasClientes.emplace(c.lPonteiroCliente, std::move(novas)).first;
+    }
+    const ColunasCliente& cli = achado->second;
+    if (m_filtraRepresentante && cli.representante != m_filtro.lPonteiroRepresentante) {
         *passa = false;
         return S_OK;
     }
-    ZT_POE(209, Campo(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-    ZT_POE(210, Campo(cli->cDados, kCfrtNome, kCfrtTamanhoNome));
-    ZT_POE(211, Campo(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
-    for (int k = 0; k < 3; ++k)
-        ZT_POE(221 + k, Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11));
+    ZT_POE(209, cli.codigo);
+    ZT_POE(210, cli.nome);
+    ZT_POE(211, cli.documento);
+    for (int k = 0; k < 3; ++k) ZT_POE(221 + k, cli.telefones[k]);
     return S_OK;
 }
 
@@ -464,7 +498,7 @@ HRESULT CRelatorioCaixaPeriodo::Item(const tagREG_JQ_CX_CCPS& c, const tagREG_JQ
     const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
     if (ponteiro == 0) return S_OK;
     const bool servico = it.cTipo != 0;
-    for (std::string& t : m_linha.item) t.clear();
+    m_linha.LimpaItens();
     uint16_t grades[3] = {0, 0, 0};
     if (m_comItens) {
         const HRESULT hr = servico ? ColunasDoServico(ponteiro) : ColunasDoProduto(it, grades);
@@ -500,39 +534,54 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
     const _REG_SERVICOSPS* s = nullptr;
     HRESULT hr = m_fontes.LeServico(ponteiro, &s);
     if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(s->cDados, kServicoCodigo, kServicoTamanhoCodigo));
-    ZT_POE(302, Campo(s->cDados, kServicoDescricao, kServicoTamanhoDescricao));
+    ZT_POE(301, Trecho(s->cDados, kServicoCodigo, kServicoTamanhoCodigo));
+    ZT_POE(302, Trecho(s->cDados, kServicoDescricao, kServicoTamanhoDescricao));
     const uint16_t unidade = Numero<uint16_t>(s->cDados, kServicoUnidade);
     if (unidade != 0) {
         const REG_HV_UNIDADEPS* u = nullptr;
         hr = m_fontes.LeUnidade(unidade, &u);
         if (FAILED(hr)) return hr;
-        ZT_POE(304, Campo(u->cDados, kUnidadeSigla, 11));
+        ZT_POE(304, Trecho(u->cDados, kUnidadeSigla, 11));
     }
     ZT_POE(310, "S");
     return S_OK;
 }
 
 // A product's code, description, unit, IPI and texts; its grids in `grades`.
+// The product's own columns are made from its two records the first time it
+// comes and kept for the report.
 HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
     const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
-    const _REG_PRODUTOLITEPS* p = nullptr;
-    HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
-    if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(p->cDados, kProdutoLiteCodigo, 19));
-    ZT_POE(302, Campo(p->cDados, kProdutoLiteDescricao, 121));
-    ZT_POE(304, Campo(p->cDados, kProdutoLiteUnidade, 11));
+    auto achado = m_colunasProdutos.find(ponteiro);
+    if (achado == m_colunasProdutos.end()) {
+        const _REG_PRODUTOLITEPS* p = nullptr;
+        HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
+        if (FAILED(hr)) return hr;
+        ColunasProduto novas;
+        novas.codigo = Campo(p->cDados, kProdutoLiteCodigo, 19);
+        novas.descricao = Campo(p->cDados, kProdutoLiteDescricao, 121);
+        novas.unidade = Campo(p->cDados, kProdutoLiteUnidade, 11);
+        novas.grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
+        novas.grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
+        novas.grades[2] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade3);
+        const _REG_PRODUTOPS* completo = nullptr;
+        hr = m_fontes.LeProduto(ponteiro, &completo);
+        if (FAILED(hr)) return hr;
+        novas.textos[0] = Campo(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
+        novas.textos[1] = Campo(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
+        novas.textos[2] = Campo(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
+        achado = m_colunasProdutos.emplace(ponteiro, std::move(novas)).first;
+    }
+    const ColunasProduto& c = achado->second;
+    ZT_POE(301, c.codigo);
+    ZT_POE(302, c.descricao);
+    ZT_POE(304, c.unidade);
     ZT_POE(310, "P");
-    grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
-    grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
-    grades[2] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade3);
-    const _REG_PRODUTOPS* completo = nullptr;
-    hr = m_fontes.LeProduto(ponteiro, &completo);
-    if (FAILED(hr)) return hr;
+    for (int k = 0; k < 3; ++k) grades[k] = c.grades[k];
     ZT_POE(322, Casas(it.vValorTotalIPI, 2));
-    ZT_POE(316, Campo(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-    ZT_POE(317, Campo(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-    ZT_POE(318, Campo(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+    ZT_POE(316, c.textos[0]);
+    ZT_POE(317, c.textos[1]);
+    ZT_POE(318, c.textos[2]);
     return S_OK;
 }
 
@@ -540,7 +589,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, ui
 // its grid items' texts.
 HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
     ZT_POE(320, SituacaoTributaria(it.cSitTributariaECF));
-    ZT_POE(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
+    ZT_POE(321, Trecho(it.cComplemento, 0, sizeof it.cComplemento));
     ZT_POE(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
     ZT_POE(309, MilharPositivo(it.vAliquota));
     ZT_POE(319, TipoAliquota(it.cTipoAliquota));
@@ -550,7 +599,7 @@ HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it
         const _REG_PRODUTOLITEPS* kit = nullptr;
         const HRESULT hr = m_fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
         if (FAILED(hr)) return hr;
-        ZT_POE(312, Campo(kit->cDados, kProdutoLiteDescricao, 61));
+        ZT_POE(312, Trecho(kit->cDados, kProdutoLiteDescricao, 61));
         grades[0] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade1);
         grades[1] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade2);
         grades[2] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade3);
@@ -590,7 +639,6 @@ void CRelatorioCaixaPeriodo::SomaAliquota(const tagREG_JQ_CX_CIPS& it, bool serv
         a = m_aliquotas.end() - 1;
     }
     a->base8 += it.vValorFinalVenda;
-    a->imposto8 = Imposto8(a->base8, a->aliquota);
 }
 
 // The coupon's condition and one line of its payments (instalment, form,
@@ -704,7 +752,7 @@ void CRelatorioCaixaPeriodo::TotaisDeImpostos() {
     for (const Aliquota& a : m_aliquotas) {
         m_rel.AdicionaLinha("Alíquota: " + Milhar(a.aliquota) + " - " + (a.tipo == 0 ? "ICMS" : "ISSQN") + " - " +
                             SituacaoTributaria(a.situacao));
-        m_rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(a.imposto8), 2));
+        m_rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(Imposto8(a.base8, a.aliquota)), 2));
         m_rel.AdicionaLinha("");
     }
     m_rel.AdicionaLinha("Valor Total do IPI: " + Casas(m_totalIPI, 2));

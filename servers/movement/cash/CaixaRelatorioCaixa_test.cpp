@@ -463,6 +463,34 @@ TEST_F(CaixaRelatorioCaixa, WithoutItemColumnsTheItemsStillCount) {
     EXPECT_EQ(m_fontes->leituras["produto"], 0);
 }
 
+// Each coupon shows its own printer's, customer's and product's columns,
+// whichever came before it in the report; each is asked for once.
+TEST_F(CaixaRelatorioCaixa, EachCouponShowsItsOwnPrinterCustomerAndProduct) {
+    const struct {
+        uint32_t coo;
+        uint16_t ecf;
+        uint32_t cliente, produto;
+    } cupons[] = {{620, 1, 5, 10}, {621, 2, 6, 11}, {622, 1, 5, 10}, {623, 3, 6, 11}};
+    for (const auto& k : cupons) {
+        tagREG_JQ_CX_CCPS c = Cupom(k.coo, k.ecf, kDia);
+        c.lPonteiroCliente = k.cliente;
+        PoeItens(c, {ItemCaixa(k.produto, 0, 1000000000, 180000, 'T')});
+        Grava(c);
+    }
+    Escolhe("204,208,217,210,301,302");
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> linhas = {
+        {"P", "620", "ECF1", "Filial: 4 Caixa: 1 Nº série: BE01", "Cliente 5", "P10", "Produto 10"},
+        {"P", "621", "ECF2", "Filial: 4 Caixa: 2 Nº série: BE02", "Cliente 6", "P11", "Produto 11"},
+        {"P", "622", "ECF1", "Filial: 4 Caixa: 1 Nº série: BE01", "Cliente 5", "P10", "Produto 10"},
+        {"P", "623", "ECF3", "Filial: 4 Caixa: 3 Nº série: BE03", "Cliente 6", "P11", "Produto 11"},
+    };
+    EXPECT_EQ(Tabela(), linhas);
+    EXPECT_EQ(m_fontes->leituras["emissora"], 3);
+    EXPECT_EQ(m_fontes->leituras["cliente"], 2);
+    EXPECT_EQ(m_fontes->leituras["produto"], 2);
+}
+
 // A DAV's coupon never asks the pre-sale server; a pre-sale's coupon shows
 // the order key and the order document's number.
 TEST_F(CaixaRelatorioCaixa, OnlyAPreSaleCouponAsksThePreSaleServer) {
