@@ -36,20 +36,6 @@ extern char** environ;
 
 namespace {
 
-// Starts the test server A by hand, as a client would (-Embedding), with
-// this process's environment plus `extras`.
-pid_t IniciaServidorA(const std::vector<std::string>& extras) {
-    const std::string programa = ProgramaServidorTeste(false);
-    std::vector<std::string> ambiente = extras;
-    for (char** e = environ; *e; ++e) ambiente.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& v : ambiente) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>("-Embedding"), nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
-}
-
 // Waits for a child of this process to end; its wait status, or -1.
 int EsperaFilho(pid_t pid) {
     int status = 0;

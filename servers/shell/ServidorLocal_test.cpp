@@ -208,15 +208,9 @@ TEST_F(ServidorLocal, OSocketSoApareceQuandoOProgramaJaAceitaConexoes) {
     const std::string programa = ProgramaServidorTeste(false);
     ASSERT_EQ(RegistraServidor(m_info, programa), S_OK);
     const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
-    std::vector<std::string> ambiente = {"LD_PRELOAD=" + shim, "ZT_SHIM_MORTE_OPERACAO=listen", "ZT_SHIM_MORTE_N=1",
-                                         "ZT_SHIM_MORTE_PARA=1"};
-    for (char** e = environ; *e; ++e) ambiente.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& v : ambiente) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>("-Embedding"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t pid = IniciaServidorA(
+        {"LD_PRELOAD=" + shim, "ZT_SHIM_MORTE_OPERACAO=listen", "ZT_SHIM_MORTE_N=1", "ZT_SHIM_MORTE_PARA=1"});
+    ASSERT_GT(pid, 0);
     struct Fim {
         pid_t pid;
         ~Fim() {

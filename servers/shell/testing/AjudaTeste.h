@@ -2,6 +2,7 @@
 // What the COM stand-in's tests share: a ZT_ROOT with both test servers
 // registered, short idle times, and waiting on processes.
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "servers/shell/testing/InfoServidorTeste.h"
 #include "servers/shell/testing/TesteCom.h"
@@ -22,6 +24,22 @@ inline bool ProcessoExiste(pid_t pid) {
     if (!std::getline(stat, linha)) return false;
     auto fecha = linha.rfind(')');
     return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
+}
+
+extern char** environ;
+
+// Starts the test server A by hand, as a client would (-Embedding), with
+// this process's environment plus `extras`: its pid, or -1.
+inline pid_t IniciaServidorA(const std::vector<std::string>& extras) {
+    const std::string programa = ProgramaServidorTeste(false);
+    std::vector<std::string> ambiente = extras;
+    for (char** e = environ; *e; ++e) ambiente.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& v : ambiente) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>("-Embedding"), nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
 }
 
 // Polls the condition until it holds or the time is up.
