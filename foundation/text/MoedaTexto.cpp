@@ -54,6 +54,20 @@ CURRENCY Cy(int64_t v) {
 
 uint64_t Absoluto(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 
+// Writes the sign and the integer digits of `valor` (grouped by 3 with '.'
+// when asked) at `p`: where they end.
+char* EscreveInteiro(char* p, CURRENCY valor, bool agrupa) {
+    char inteiro[24];
+    const auto n =
+        static_cast<size_t>(std::to_chars(inteiro, inteiro + sizeof inteiro, Absoluto(valor.int64) / 10000).ptr - inteiro);
+    if (valor.int64 < 0) *p++ = '-';
+    for (size_t i = 0; i < n; ++i) {
+        if (agrupa && i > 0 && (n - i) % 3 == 0) *p++ = '.';
+        *p++ = inteiro[i];
+    }
+    return p;
+}
+
 std::string Agrupa(const std::string& inteiro) {
     std::string r;
     const size_t n = inteiro.size();
@@ -70,15 +84,8 @@ std::string Agrupa(const std::string& inteiro) {
 // every line).
 std::string TextoComVirgula(CURRENCY valor, bool agrupa) {
     const uint64_t a = Absoluto(valor.int64);
-    char inteiro[24];
-    const auto n = static_cast<size_t>(std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000).ptr - inteiro);
     char texto[48];
-    char* p = texto;
-    if (valor.int64 < 0) *p++ = '-';
-    for (size_t i = 0; i < n; ++i) {
-        if (agrupa && i > 0 && (n - i) % 3 == 0) *p++ = '.';
-        *p++ = inteiro[i];
-    }
+    char* p = EscreveInteiro(texto, valor, agrupa);
     *p++ = ',';
     const auto f = static_cast<unsigned>(a % 10000);
     const char decimais[4] = {static_cast<char>('0' + f / 1000), static_cast<char>('0' + f / 100 % 10),
@@ -140,15 +147,8 @@ std::string FormataCYCasas(CURRENCY valor, int32_t casas) {
     if (casas < 0) casas = 0;
     if (casas > 8) casas = 8;
     const uint64_t a = Absoluto(valor.int64);
-    char inteiro[24];
-    const auto n = static_cast<size_t>(std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000).ptr - inteiro);
     char texto[48];
-    char* p = texto;
-    if (valor.int64 < 0) *p++ = '-';
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) *p++ = '.';
-        *p++ = inteiro[i];
-    }
+    char* p = EscreveInteiro(texto, valor, true);
     if (casas > 0) {
         const auto f = static_cast<unsigned>(a % 10000);
         const char decimais[8] = {static_cast<char>('0' + f / 1000), static_cast<char>('0' + f / 100 % 10),
