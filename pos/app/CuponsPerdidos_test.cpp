@@ -724,30 +724,47 @@ class ImpressoraTrocada : public CCuponsPerdidosBase,
 constexpr const char* kPastaNova = "bematech-COM2";
 constexpr const char* kSerieNova = "BESIM000002";
 
+// The old printer's two coupons sold, and sent first when `envia`: its
+// journal's folder and the ECF the coupons name. False: they were not sent.
+bool VendeCuponsDaAntiga(Estado& e, bool envia, std::string& pasta, int& ecf) {
+    pasta = e.marca->pastaEstado;
+    VendeDuasUnidades(e, "1004");
+    VendeDuasUnidades(e, "1004");
+    if (envia && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+    ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    return true;
+}
+
+// The ECF's record edited centrally: it names the new printer's serial.
+bool SerieNovaNaBaseCentral(CDiaRoteiro& dia, int ecf) {
+    return dia.AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                  "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)});
+}
+
+// The new printer's port chosen in the printer's window (3009), as the
+// operator walks the list, when the window opens.
+void EscolhePortaCOM2(Estado& e) {
+    e.Espera("3009", [&e](QDialog* d) {
+        auto* porta = e.Controle<QComboBox>(d, 3032);
+        if (!porta) return;
+        porta->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(porta, Qt::Key_Home);
+        for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+            QTest::keyClick(porta, Qt::Key_Down);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
 TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsOwnCounters) {
     const auto [backend, enviadosAntes] = GetParam();
     ZT_PREPARA(Prepara(backend));
     std::string pasta, tapeVinculo;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
-        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
-                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
-            return false;
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
         // The new printer's port chosen, as the operator walks the list.
-        e.Espera("3009", [&e](QDialog* d) {
-            auto* porta = e.Controle<QComboBox>(d, 3032);
-            if (!porta) return;
-            porta->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(porta, Qt::Key_Home);
-            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
-                QTest::keyClick(porta, Qt::Key_Down);
-            e.Clica(e.Controle(d, 1));
-        });
+        EscolhePortaCOM2(e);
         e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
         if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
         e.Ativa();
@@ -787,18 +804,8 @@ TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsO
 // record edited centrally, the new printer's port chosen, the records
 // synchronised, then the binding. The binding's synchronisation tape.
 std::string TrocaImpressora(CDiaRoteiro& dia, Estado& e, int ecf) {
-    if (!dia.AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
-                                "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
-        return "(base central não alterada)";
-    e.Espera("3009", [&e](QDialog* d) {
-        auto* porta = e.Controle<QComboBox>(d, 3032);
-        if (!porta) return;
-        porta->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(porta, Qt::Key_Home);
-        for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
-            QTest::keyClick(porta, Qt::Key_Down);
-        e.Clica(e.Controle(d, 1));
-    });
+    if (!SerieNovaNaBaseCentral(dia, ecf)) return "(base central não alterada)";
+    EscolhePortaCOM2(e);
     e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
     if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return "(menu recusado)";
     e.Ativa();
@@ -817,11 +824,7 @@ TEST_P(ImpressoraTrocada, ANewCouponUnderAnOldCouponsCOOTheSameDayIsNeverReporte
     std::string pasta, tapeVinculo, tapeDepois;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
         tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
         const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
         if (std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)) !=
@@ -869,11 +872,7 @@ TEST_P(ImpressoraTrocada, AfterTheCompanyWasClosedTheNewPrinterSellsAndNoCouponI
     std::string pasta, tapeVinculo;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
         e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
         e.Menu(cmd::FecharEmpresa);
         return !e.app->GetAppInfo()->EmpresaAberta();
@@ -922,11 +921,7 @@ TEST_P(ImpressoraTrocada, TheNewPrintersLostCouponsAreNotTakenForTheOldPrintersC
     std::string pasta;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!VendeCuponsDaAntiga(e, true, pasta, ecf)) return false;
         TrocaImpressora(*m_dia, e, ecf);
         VendeDuasUnidades(e, "1004");
         VendeDuasUnidades(e, "1004");
@@ -961,14 +956,8 @@ TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCo
     std::string pasta, tapeVinculo;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
-        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
-                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
-            return false;
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
         // The edited record brought first (the old printer still attached),
         // then the central database stops answering and the new printer's
         // port is chosen.
@@ -979,15 +968,7 @@ TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCo
         if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
                                 "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") != ERROR_SUCCESS)
             return false;
-        e.Espera("3009", [&e](QDialog* d) {
-            auto* porta = e.Controle<QComboBox>(d, 3032);
-            if (!porta) return;
-            porta->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(porta, Qt::Key_Home);
-            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
-                QTest::keyClick(porta, Qt::Key_Down);
-            e.Clica(e.Controle(d, 1));
-        });
+        EscolhePortaCOM2(e);
         e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
         e.Menu(cmd::ConfigurarImpressoraFiscal);
         e.Ativa();

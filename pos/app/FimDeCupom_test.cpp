@@ -41,6 +41,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Library.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/CadastroDemoTeste.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
@@ -338,14 +339,7 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
          },
          true},
     };
-    const SCadastroDemo cadastro = [] {
-        SCadastroDemo c;
-        CBaseCentral base;
-        std::string erro;
-        EXPECT_TRUE(base.Abre(&erro)) << erro;
-        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
-        return c;
-    }();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     ASSERT_EQ(cadastro.porDigitado.at("1004").preco, kPrecoTabela1);
     std::vector<size_t> cuponsTabela2, cuponsSeguintes;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
@@ -452,14 +446,7 @@ TEST_F(FimDeCupomTeste, TheCreditWarningComesBackOnTheCustomersNextCouponAfterEv
 // 10, F9, sell ten of 1004 at 2,98 (29,80), not 1004 kg of the weighed
 // product the scale's reading had put on the screen.
 TEST_F(FimDeCupomTeste, AfterAWeighedItemWorthNothingIsRefusedTheNextCodeTypedSellsThatCode) {
-    const SCadastroDemo cadastro = [] {
-        SCadastroDemo c;
-        CBaseCentral base;
-        std::string erro;
-        EXPECT_TRUE(base.Abre(&erro)) << erro;
-        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
-        return c;
-    }();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     std::vector<std::string> caixas;
     size_t cuponsAntes = 0;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
@@ -1064,14 +1051,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
          },
          false, ctl::Cliente},
     };
-    const SCadastroDemo cadastro = [] {
-        SCadastroDemo c;
-        CBaseCentral base;
-        std::string erro;
-        EXPECT_TRUE(base.Abre(&erro)) << erro;
-        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
-        return c;
-    }();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     ASSERT_EQ(cadastro.porDigitado.at("1004").preco, kPrecoTabela1);
     std::vector<size_t> seguintes;
     std::vector<int32_t> coos;
@@ -1195,14 +1175,7 @@ TEST_P(PesadoImpressoraCalada, TheNextCodeTypedSellsThatCodeAlone) {
     opcoes.marca = GetParam().nome;
     CDiaRoteiro dia(opcoes);
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const SCadastroDemo cadastro = [] {
-        SCadastroDemo c;
-        CBaseCentral base;
-        std::string erro;
-        EXPECT_TRUE(base.Abre(&erro)) << erro;
-        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
-        return c;
-    }();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     const auto cupons = [] {
         std::vector<std::string> c;
         for (const SDocumentoJornal& d : JornalImpressora(MarcaDia(GetParam().nome)->pastaEstado))

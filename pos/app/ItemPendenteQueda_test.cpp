@@ -135,6 +135,24 @@ protected:
         return p == std::string::npos ? 0 : std::atoi(s.c_str() + p + 10);
     }
     bool CupomAberto() const { return Le(Pasta() + "state").find("\ncoupon\topen") != std::string::npos; }
+    // The store's coupon of that COO, found once in the coupons' file, read whole.
+    void LeCupomGuardado(int32_t coo, REG_DPL_CX_CC& cabecalho, std::vector<REG_DPL_CX_CI>& itens) {
+        const std::string bruto = Le(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo));
+        std::vector<REG_DPL_CX_CC> cupons(bruto.size() / sizeof(REG_DPL_CX_CC));
+        if (!cupons.empty())
+            std::memcpy(static_cast<void*>(cupons.data()), bruto.data(), cupons.size() * sizeof(REG_DPL_CX_CC));
+        int32_t registro = 0, vezes = 0;
+        for (size_t i = 1; i < cupons.size(); ++i)
+            if (cupons[i].lNumeroCupom == coo) {
+                registro = static_cast<int32_t>(i);
+                ++vezes;
+            }
+        ASSERT_EQ(vezes, 1);
+        std::vector<REG_DPL_CX_CP> parcelas;
+        std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(
+            CVendaroDados().LeCupomFiscalCompleto(kEmpresaDemo, registro, &cabecalho, &itens, &parcelas, &cheques));
+    }
 
     ZtBaseTeste m_baseTeste;
     std::unique_ptr<CZTAppInfo> m_app;
@@ -166,21 +184,9 @@ TEST_P(ItemPendenteQueda, StoredCancelledWithEveryItemThePrinterHeld) {
     ASSERT_EQ(static_cast<int>(jornal.itens.size()), caso.itensImpressora);
 
     // The store: that coupon once, cancelled, with the same items.
-    const std::string bruto = Le(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo));
-    std::vector<REG_DPL_CX_CC> cupons(bruto.size() / sizeof(REG_DPL_CX_CC));
-    if (!cupons.empty()) std::memcpy(static_cast<void*>(cupons.data()), bruto.data(), cupons.size() * sizeof(REG_DPL_CX_CC));
-    int32_t registro = 0, vezes = 0;
-    for (size_t i = 1; i < cupons.size(); ++i)
-        if (cupons[i].lNumeroCupom == coo) {
-            registro = static_cast<int32_t>(i);
-            ++vezes;
-        }
-    ASSERT_EQ(vezes, 1);
     REG_DPL_CX_CC cabecalho{};
     std::vector<REG_DPL_CX_CI> itens;
-    std::vector<REG_DPL_CX_CP> parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(CVendaroDados().LeCupomFiscalCompleto(kEmpresaDemo, registro, &cabecalho, &itens, &parcelas, &cheques));
+    ASSERT_NO_FATAL_FAILURE(LeCupomGuardado(coo, cabecalho, itens));
     EXPECT_EQ(cabecalho.cStatus, 1);
     EXPECT_EQ(cabecalho.iQtdItens, caso.itensImpressora);
     ASSERT_EQ(itens.size(), jornal.itens.size());
@@ -256,21 +262,9 @@ TEST_P(ItemTiradoQueda, TheItemThePrinterTookOffIsStoredCancelled) {
 
     // The store: that coupon once, cancelled, with both items; the second as
     // the printer left it.
-    const std::string bruto = Le(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo));
-    std::vector<REG_DPL_CX_CC> cupons(bruto.size() / sizeof(REG_DPL_CX_CC));
-    if (!cupons.empty()) std::memcpy(static_cast<void*>(cupons.data()), bruto.data(), cupons.size() * sizeof(REG_DPL_CX_CC));
-    int32_t registro = 0, vezes = 0;
-    for (size_t i = 1; i < cupons.size(); ++i)
-        if (cupons[i].lNumeroCupom == coo) {
-            registro = static_cast<int32_t>(i);
-            ++vezes;
-        }
-    ASSERT_EQ(vezes, 1);
     REG_DPL_CX_CC cabecalho{};
     std::vector<REG_DPL_CX_CI> itens;
-    std::vector<REG_DPL_CX_CP> parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(CVendaroDados().LeCupomFiscalCompleto(kEmpresaDemo, registro, &cabecalho, &itens, &parcelas, &cheques));
+    ASSERT_NO_FATAL_FAILURE(LeCupomGuardado(coo, cabecalho, itens));
     EXPECT_EQ(cabecalho.cStatus, 1);
     EXPECT_EQ(cabecalho.iQtdItens, 2);
     ASSERT_EQ(itens.size(), 2u);

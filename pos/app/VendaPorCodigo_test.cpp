@@ -20,13 +20,13 @@
 
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
+#include "pos/app/testing/CadastroDemoTeste.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/VendaroFormViewLogica.h"
-#include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
@@ -67,15 +67,6 @@ std::string LinhaDeItem(int numero, const SCadastro& c) {
     return std::string(n) + " " + c.codigo + " " + c.descricao;
 }
 
-SCadastroDemo Cadastro() {
-    SCadastroDemo cadastro;
-    CBaseCentral base;
-    std::string erro;
-    EXPECT_TRUE(base.Abre(&erro)) << erro;
-    EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
-    return cadastro;
-}
-
 // The item's kind chosen as the operator chooses it (a click on its radio
 // when the screen is on the other kind), which leaves the focus in the item's
 // field.
@@ -85,6 +76,16 @@ void EscolheTipo(Estado& e, bool servico) {
     auto* radio = e.Controle<QRadioButton>(tela, servico ? ctl::RadioServico : ctl::RadioProduto);
     if (radio && !radio->isChecked()) e.Clica(radio);
     QApplication::processEvents();
+}
+
+// The operator at the product field with nothing in it, 1004 typed, Tab.
+void Digita1004NoProdutoVazio(Estado& e, QLineEdit* produto) {
+    EscolheTipo(e, false);
+    if (QApplication::focusWidget() != produto) e.Clica(produto);
+    e.Tecla(produto, Qt::Key_End);
+    for (int n = produto->text().size(); n > 0; --n) e.Tecla(produto, Qt::Key_Backspace);
+    e.DigitaNoFoco("1004");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 // Typed where the focus stands (the item's field), Tab, then F9.
@@ -112,7 +113,7 @@ class VendaPorCodigoTeste : public CDiaRoteiroTeste {};
 // the seed's code, description, price and rate (the service's record is the
 // one the code names, the first and the last included).
 TEST_F(VendaPorCodigoTeste, EveryDemoServiceTypedByItsCodePrintsTheSeedsRecord) {
-    const SCadastroDemo cadastro = Cadastro();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     std::vector<SItemDigitado> digitados;
     for (const auto& [chave, c] : cadastro.porPonteiro)
         if (c.servico) digitados.push_back({c.codigo});
@@ -142,7 +143,7 @@ TEST_F(VendaPorCodigoTeste, EveryDemoServiceTypedByItsCodePrintsTheSeedsRecord) 
 // it, the new code typed over the old one) sells the code on screen, with F9
 // or Insert; a code that names nothing sells nothing and the operator is told.
 TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
-    const SCadastroDemo cadastro = Cadastro();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     struct Caso {
         bool servico;
         const char* primeiro;
@@ -207,7 +208,7 @@ TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
 // cash: each printed coupon holds each product with the seed's code,
 // description, price and rate.
 TEST_F(VendaPorCodigoTeste, EveryDemoProductTypedByItsCodePrintsTheSeedsRecord) {
-    const SCadastroDemo cadastro = Cadastro();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     std::vector<std::vector<SItemDigitado>> cupons;
     for (const auto& [chave, c] : cadastro.porPonteiro) {
         if (c.servico) continue;
@@ -288,15 +289,7 @@ TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
         e.fechaInesperadas = true;
         CVendaroFormView* tela = e.Tela();
         auto* produto = qobject_cast<QLineEdit*>(tela->Controle(ctl::Produto));
-        // The operator at the product field with nothing in it, 1004 typed, Tab.
-        const auto prepara = [&] {
-            EscolheTipo(e, false);
-            if (QApplication::focusWidget() != produto) e.Clica(produto);
-            e.Tecla(produto, Qt::Key_End);
-            for (int n = produto->text().size(); n > 0; --n) e.Tecla(produto, Qt::Key_Backspace);
-            e.DigitaNoFoco("1004");
-            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
-        };
+        const auto prepara = [&] { Digita1004NoProdutoVazio(e, produto); };
         prepara();
         e.Tecla(QApplication::focusWidget(), Qt::Key_F9);   // the coupon opened
         for (const Caso& c : casos) {
@@ -343,7 +336,7 @@ TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
 // Item" shows its price times the quantity's 1 before anything else is typed
 // (the seed's prices: S101 12,50, 1004 2,98).
 TEST_F(VendaPorCodigoTeste, TheItemTotalShowsThePriceOfTheCodeTyped) {
-    const SCadastroDemo cadastro = Cadastro();
+    const SCadastroDemo cadastro = CadastroDemoLido();
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         for (const char* codigo : {"S101", "1004"}) {
             SCOPED_TRACE(codigo);
@@ -391,15 +384,7 @@ TEST_F(VendaPorCodigoTeste, EachAltLetterOfTheSalesScreenDoesTheSameOnEveryPress
         e.fechaInesperadas = true;
         CVendaroFormView* tela = e.Tela();
         auto* produto = qobject_cast<QLineEdit*>(tela->Controle(ctl::Produto));
-        // The operator at the product field with nothing in it, 1004 typed, Tab.
-        const auto prepara = [&] {
-            EscolheTipo(e, false);
-            if (QApplication::focusWidget() != produto) e.Clica(produto);
-            e.Tecla(produto, Qt::Key_End);
-            for (int n = produto->text().size(); n > 0; --n) e.Tecla(produto, Qt::Key_Backspace);
-            e.DigitaNoFoco("1004");
-            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
-        };
+        const auto prepara = [&] { Digita1004NoProdutoVazio(e, produto); };
         const auto percorre = [&](const Caso* casos, size_t n) {
             for (size_t i = 0; i < n; ++i) {
                 const Caso& c = casos[i];

@@ -438,6 +438,30 @@ protected:
         GetProfileBinary(kSecaoCupomVenda, nome, dados);
         return dados;
     }
+
+    // The master ECF record's bytes 33 and 34, and the screen's two flags they give.
+    struct CasoMestre {
+        char byte33, byte34;
+        bool modoDesconto, pularConfirmacao;
+    };
+    // The company's files in the test's root (the screen's app has no base
+    // folder of its own): the master ECF file's name, its folder made.
+    void ArquivoMestreECF(std::string& caminho) {
+        ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
+        std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(),
+                     sizeof m_app.GetControle().cDiretorioBase);
+        caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+        // The master file is the test's own, under its root, never beside the program.
+        ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
+        std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
+    }
+    // The zero record, then record 1 (512 bytes each) with the case's two bytes.
+    static void EscreveMestreECF(const std::string& caminho, const CasoMestre& c) {
+        std::string bytes(2 * 512, '\0');
+        bytes[512 + 33] = c.byte33;
+        bytes[512 + 34] = c.byte34;
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+    }
 };
 
 }  // namespace
@@ -574,25 +598,12 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
 // field's mode and byte 34 the pre-sale's skipped confirmation, each only
 // when it is 1.
 TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
-    // The company's files in the test's root (the screen's app has no base folder of its own).
-    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
-    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
-    const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
-    // The master file is the test's own, under its root, never beside the program.
-    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
-    std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
-    struct Caso {
-        char byte33, byte34;
-        bool modoDesconto, pularConfirmacao;
-    };
-    for (const Caso& c : {Caso{1, 0, true, false}, Caso{0, 1, false, true}, Caso{2, 2, false, false},
-                          Caso{1, 1, true, true}}) {
+    std::string caminho;
+    ASSERT_NO_FATAL_FAILURE(ArquivoMestreECF(caminho));
+    for (const CasoMestre& c : {CasoMestre{1, 0, true, false}, CasoMestre{0, 1, false, true},
+                                CasoMestre{2, 2, false, false}, CasoMestre{1, 1, true, true}}) {
         SCOPED_TRACE(std::to_string(c.byte33) + " " + std::to_string(c.byte34));
-        // The zero record, then record 1 (512 bytes each).
-        std::string bytes(2 * 512, '\0');
-        bytes[512 + 33] = c.byte33;
-        bytes[512 + 34] = c.byte34;
-        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+        EscreveMestreECF(caminho, c);
         m_tela = CTelaFormularioFalsa{};
         m_logica.OnInitialUpdate({});
         EXPECT_EQ(m_tela.percentual, c.modoDesconto);
@@ -605,26 +616,15 @@ TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
 // the unit-discount field's mode shows at the next clearing of the item
 // fields, the pre-sale's confirmation is skipped or asked from then on.
 TEST_F(ReinicioTeste, TheDocumentsReloadTakesTheScreensTwoFlagsAgain) {
-    // The company's files in the test's root (the screen's app has no base folder of its own).
-    ASSERT_LT(m_root.path().size(), sizeof m_app.GetControle().cDiretorioBase);
-    std::strncpy(m_app.GetControle().cDiretorioBase, m_root.path().c_str(), sizeof m_app.GetControle().cDiretorioBase);
-    const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
-    // The master file is the test's own, under its root, never beside the program.
-    ASSERT_EQ(caminho.rfind(m_root.path(), 0), 0u) << caminho;
-    std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
+    std::string caminho;
+    ASSERT_NO_FATAL_FAILURE(ArquivoMestreECF(caminho));
     CVendaroDoc documento(m_app);
     documento.SetFormView(&m_logica);
-    struct Caso {
-        char byte33, byte34;
-        bool modoDesconto, pularConfirmacao;
-    };
-    for (const Caso& c : {Caso{1, 0, true, false}, Caso{0, 1, false, true}, Caso{2, 2, false, false},
-                          Caso{1, 1, true, true}, Caso{0, 0, false, false}}) {
+    for (const CasoMestre& c : {CasoMestre{1, 0, true, false}, CasoMestre{0, 1, false, true},
+                                CasoMestre{2, 2, false, false}, CasoMestre{1, 1, true, true},
+                                CasoMestre{0, 0, false, false}}) {
         SCOPED_TRACE(std::to_string(c.byte33) + " " + std::to_string(c.byte34));
-        std::string bytes(2 * 512, '\0');
-        bytes[512 + 33] = c.byte33;
-        bytes[512 + 34] = c.byte34;
-        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+        EscreveMestreECF(caminho, c);
         m_tela = CTelaFormularioFalsa{};
         documento.CarregaDadosECF();   // no printer serial here: it stops after the master record
         m_logica.LimpaCamposItem(true);

@@ -183,6 +183,7 @@ private:
     void Exporta();
     bool TemReciboTEF() const;
     bool ImprimeReciboTEF();
+    bool ReciboEConfirmacaoTEF();
     bool GerenciadorAtivo();
     bool CancelaSemRecibo();
     bool ConfirmaTEF();
@@ -298,25 +299,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
     PontoMorteTEF(morte::FechamentoExportado);
     TravarTeclado(true);
 
-    if (TemReciboTEF()) {
-        m_tela.SetTextoControle(ctl::Mensagem, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
-        bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
-        if (impresso) {
-            m_tela.Progresso(kProgressoReciboTEF);
-            impresso = ImprimeReciboTEF();
-            PontoMorteTEF(morte::FechamentoReciboTEF);
-            if (impresso) impresso = GerenciadorAtivo();
-        }
-        // Not printed: the coupon is cancelled and the card undone; a printer
-        // that keeps the coupon (its day has passed) keeps the card with it.
-        if (!impresso) m_tela.FimProgresso();
-        if (!impresso && CancelaSemRecibo()) return false;
-        m_tela.Progresso(kProgressoConfirmaTEF);
-        const bool confirmada = ConfirmaTEF();
-        m_tela.FimProgresso();
-        PontoMorteTEF(morte::FechamentoTEFConfirmado);
-        if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
-    }
+    if (TemReciboTEF() && !ReciboEConfirmacaoTEF()) return false;
 
     m_pag.PostaParcelas(m_venda.cupom, m_venda.parcelas);
     PontoMorteTEF(morte::FechamentoParcelasPostadas);
@@ -328,6 +311,29 @@ bool CVendaroPagamento::CFechamento::Executa() {
     if (pendente) pendente->RecuperaPendentes(true);
 
     return Cauda(true);
+}
+
+// The TEF receipt printed and the card confirmed. False: the receipt was not
+// printed and the coupon was cancelled with it; the closing stops there.
+bool CVendaroPagamento::CFechamento::ReciboEConfirmacaoTEF() {
+    m_tela.SetTextoControle(ctl::Mensagem, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
+    bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
+    if (impresso) {
+        m_tela.Progresso(kProgressoReciboTEF);
+        impresso = ImprimeReciboTEF();
+        PontoMorteTEF(morte::FechamentoReciboTEF);
+        if (impresso) impresso = GerenciadorAtivo();
+    }
+    // Not printed: the coupon is cancelled and the card undone; a printer
+    // that keeps the coupon (its day has passed) keeps the card with it.
+    if (!impresso) m_tela.FimProgresso();
+    if (!impresso && CancelaSemRecibo()) return false;
+    m_tela.Progresso(kProgressoConfirmaTEF);
+    const bool confirmada = ConfirmaTEF();
+    m_tela.FimProgresso();
+    PontoMorteTEF(morte::FechamentoTEFConfirmado);
+    if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
+    return true;
 }
 
 // A stale screen must not start a card transaction for a coupon already

@@ -46,6 +46,52 @@ int64_t PercentualMeioPar(int64_t valor4, int64_t centesimos) {
     return static_cast<int64_t>(q) * 100;
 }
 
+// Every instalment due no earlier than the coupon's issue, above zero and with
+// its payment form; at most one in cash and one by TEF. False: the operator was
+// told which. `cheque`: one of them issues a cheque; `recebido`: their sum received.
+bool ConfereParcelas(const std::vector<REG_DPL_CX_CP>& registros, const CVendaEmCurso& venda, HWND janela,
+                     bool& cheque, int64_t& recebido) {
+    bool dinheiro = false, tef = false;
+    char texto[160];
+    for (size_t i = 0; i < registros.size(); ++i) {
+        const auto& r = registros[i];
+        const int n = static_cast<int>(i + 1);
+        if (r.iDataVencimento < venda.cupom.iDataEmissao) {
+            std::snprintf(texto, sizeof texto,
+                          "Data de vencimento da %iª parcela é inferior à data de emissão do cupom fiscal", n);
+            Aviso(janela, texto);
+            return false;
+        }
+        if (RegistroDinheiro(r)) {
+            if (dinheiro) {
+                Aviso(janela, "Já foi informada uma parcela com pagamento em dinheiro.");
+                return false;
+            }
+            dinheiro = true;
+        }
+        if (r.cFormaPgtoTEF > 0) {
+            if (tef) {
+                Aviso(janela, "Já foi informada uma parcela com pagamento por TEF.");
+                return false;
+            }
+            tef = true;
+        }
+        if (r.vValorParcela <= 0) {
+            std::snprintf(texto, sizeof texto, "Valor da %iª parcela é menor ou igual a zero.", n);
+            Aviso(janela, texto);
+            return false;
+        }
+        if (r.iPonteiroFormaPgto == 0) {
+            std::snprintf(texto, sizeof texto, "Forma de pagamento não foi informada para a %iª parcela.", n);
+            Aviso(janela, texto);
+            return false;
+        }
+        if (ParcelaCheque(r)) cheque = true;
+        recebido += r.vValorRecebido;
+    }
+    return true;
+}
+
 }  // namespace
 
 CTabParcelas::CTabParcelas(IJanelaControles& janela, CPainelControle& painel, const REG_DPL_CONTROLE& controle,
@@ -438,45 +484,9 @@ bool CTabParcelas::OnOK() {
                                     Campo(kParDescontoEspecial) + alemDaCondicao, janela))
             return false;
     }
-    bool dinheiro = false, tef = false, cheque = false;
+    bool cheque = false;
     int64_t recebido = 0;
-    char texto[160];
-    for (size_t i = 0; i < m_registros.size(); ++i) {
-        const auto& r = m_registros[i];
-        const int n = static_cast<int>(i + 1);
-        if (r.iDataVencimento < venda.cupom.iDataEmissao) {
-            std::snprintf(texto, sizeof texto,
-                          "Data de vencimento da %iª parcela é inferior à data de emissão do cupom fiscal", n);
-            Aviso(janela, texto);
-            return false;
-        }
-        if (RegistroDinheiro(r)) {
-            if (dinheiro) {
-                Aviso(janela, "Já foi informada uma parcela com pagamento em dinheiro.");
-                return false;
-            }
-            dinheiro = true;
-        }
-        if (r.cFormaPgtoTEF > 0) {
-            if (tef) {
-                Aviso(janela, "Já foi informada uma parcela com pagamento por TEF.");
-                return false;
-            }
-            tef = true;
-        }
-        if (r.vValorParcela <= 0) {
-            std::snprintf(texto, sizeof texto, "Valor da %iª parcela é menor ou igual a zero.", n);
-            Aviso(janela, texto);
-            return false;
-        }
-        if (r.iPonteiroFormaPgto == 0) {
-            std::snprintf(texto, sizeof texto, "Forma de pagamento não foi informada para a %iª parcela.", n);
-            Aviso(janela, texto);
-            return false;
-        }
-        if (ParcelaCheque(r)) cheque = true;
-        recebido += r.vValorRecebido;
-    }
+    if (!ConfereParcelas(m_registros, venda, janela, cheque, recebido)) return false;
     if (!DescartaChequesSemParcela()) return false;
     venda.cupom.iPonteiroCondicoesPgto = m_codigoCondicao;
     venda.cupom.vValorAcrescimos = m_condicao.GetAcrescimo().GetValor();

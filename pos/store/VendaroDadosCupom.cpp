@@ -187,6 +187,21 @@ int32_t UltimoCupomDoECF(CZTArqEx& arquivo, int32_t ecf) {
     return ultimo;
 }
 
+// Raises `maior` to the largest CCF of the ECF's records in a local file; a
+// file that is not there, cannot be opened, or a record that cannot be read
+// adds nothing.
+template <typename R, typename F>
+void MaiorCCFDoECF(const std::string& caminho, int32_t ecf, int32_t& maior, F ccf) {
+    if (!ArquivoExiste(caminho)) return;
+    CZTArqEx arq;
+    if (ZtAbreArquivoLocal(arq, caminho, 'L', sizeof(R), false) == 0)
+        for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
+            R registro{};
+            if (arq.LeRegistro(r, &registro) == 0 && registro.iPonteiroECF == ecf)
+                maior = std::max(maior, ccf(registro));
+        }
+}
+
 // Counts one movement file into its group of four counters. `classifica`
 // answers the counter of a record; `pulaIlegivel` skips a record that cannot
 // be read instead of failing.
@@ -1044,24 +1059,10 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
         return false;
     try {
-        if (ArquivoExiste(caminhoCupons)) {
-            CZTArqEx arq;
-            if (ZtAbreArquivoLocal(arq, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) == 0)
-                for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
-                    REG_DPL_CX_CC cab{};
-                    if (arq.LeRegistro(r, &cab) == 0 && cab.iPonteiroECF == ecf)
-                        maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});
-                }
-        }
-        if (ArquivoExiste(caminhoLog)) {
-            CZTArqEx arq;
-            if (ZtAbreArquivoLocal(arq, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) == 0)
-                for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
-                    REG_DPL_LOGCOO log{};
-                    if (arq.LeRegistro(r, &log) == 0 && log.iPonteiroECF == ecf)
-                        maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});
-                }
-        }
+        MaiorCCFDoECF<REG_DPL_CX_CC>(caminhoCupons, ecf, maiorCCF,
+                                     [](const REG_DPL_CX_CC& cab) { return int32_t{cab.lNumeroCCF}; });
+        MaiorCCFDoECF<REG_DPL_LOGCOO>(caminhoLog, ecf, maiorCCF,
+                                      [](const REG_DPL_LOGCOO& log) { return int32_t{log.lCCF}; });
     } catch (const std::exception&) {
         *motivo = "os arquivos de movimento não podem ser lidos";
         return false;

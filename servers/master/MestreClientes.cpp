@@ -90,6 +90,32 @@ HRESULT LeCadastroCliente(CConexaoCliente& conexao, int32_t cliente, tagREG_CFRT
     return cfrt->LeCadastro(Campo<int32_t>(conta.cDados, kPlanoCadastro), cadastro, 0);
 }
 
+// The customer's cached movements that are not deleted, into the answer's
+// list; none while the movements' file does not exist.
+HRESULT LeMovimentosCliente(const CLogServidor& log, const std::string& caminhoMov, int32_t cliente,
+                            tagREG_LISTA_POS_FIN_DPL_CX* lista) {
+    int r = 0;
+    if (::access(caminhoMov.c_str(), F_OK) == 0) {
+        CZTArqEx movimentos;
+        r = movimentos.Abre(caminhoMov.c_str(), 'L', kTamanhoMovimento, 0, 1);
+        if (r != 0) return CMestreBase::GeraHResultErro(r);
+        const int n = movimentos.GetQuantidadeRegistros();
+        for (int pos = 1; pos <= n; ++pos) {
+            tagREG_POS_FIN_DPL_CX item{};
+            r = movimentos.LeRegistro(pos, item.cDados);
+            if (r != 0) {
+                log.GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminhoMov.c_str(), r);
+                return CMestreBase::GeraHResultErro(r);
+            }
+            if (item.lPtrCFRT != cliente || item.ucExcluido != 0) continue;
+            std::memset(item.cFiller, 0, sizeof item.cFiller);   // not part of the answer
+            lista->registros.push_back(item);
+        }
+        lista->iQtd = static_cast<int32_t>(lista->registros.size());
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CMestreBase::LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* lista) {
@@ -227,24 +253,8 @@ HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI*
                 LeInformacaoExtra(conexao, cliente, posicao);
         }
         const std::string caminhoMov = CTabrinNomesArquivos::CaminhoPosFinMovimentos(m_empresa);
-        if (::access(caminhoMov.c_str(), F_OK) == 0) {
-            CZTArqEx movimentos;
-            r = movimentos.Abre(caminhoMov.c_str(), 'L', kTamanhoMovimento, 0, 1);
-            if (r != 0) return GeraHResultErro(r);
-            const int n = movimentos.GetQuantidadeRegistros();
-            for (int pos = 1; pos <= n; ++pos) {
-                tagREG_POS_FIN_DPL_CX item{};
-                r = movimentos.LeRegistro(pos, item.cDados);
-                if (r != 0) {
-                    GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminhoMov.c_str(), r);
-                    return GeraHResultErro(r);
-                }
-                if (item.lPtrCFRT != cliente || item.ucExcluido != 0) continue;
-                std::memset(item.cFiller, 0, sizeof item.cFiller);   // not part of the answer
-                lista->registros.push_back(item);
-            }
-            lista->iQtd = static_cast<int32_t>(lista->registros.size());
-        }
+        hr = LeMovimentosCliente(*this, caminhoMov, cliente, lista);
+        if (FAILED(hr)) return hr;
         // Refresh; any failure leaves the cached figures as the answer.
         CConexaoCliente conexao;
         if (FAILED(conexao.Inicializa(m_empresa, m_usuario, m_sessao))) return S_OK;

@@ -138,6 +138,50 @@ struct FonteEmbutida {
     int caixa[4] = {0, -200, 600, 800};
 };
 
+// A TrueType file made of the tables given (sorted by tag): the table
+// directory with each table's checksum, then the tables, each padded to four bytes.
+std::string ArquivoDasTabelas(const std::vector<std::pair<const char*, QByteArray>>& presentes) {
+    std::string arquivo;
+    auto poe32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) arquivo += static_cast<char>((v >> s) & 0xFF);
+    };
+    auto poe16 = [&](uint32_t v) {
+        arquivo += static_cast<char>((v >> 8) & 0xFF);
+        arquivo += static_cast<char>(v & 0xFF);
+    };
+    const uint32_t n = static_cast<uint32_t>(presentes.size());
+    uint32_t potencia = 1, expoente = 0;
+    while (potencia * 2 <= n) {
+        potencia *= 2;
+        ++expoente;
+    }
+    poe32(0x00010000);
+    poe16(n);
+    poe16(potencia * 16);
+    poe16(expoente);
+    poe16(n * 16 - potencia * 16);
+    uint32_t deslocamento = 12 + 16 * n;
+    for (const auto& [tag, dados] : presentes) {
+        uint32_t soma = 0;
+        for (int k = 0; k < dados.size(); k += 4) {
+            uint32_t palavra = 0;
+            for (int b = 0; b < 4; ++b)
+                palavra = (palavra << 8) | (k + b < dados.size() ? static_cast<uint8_t>(dados[k + b]) : 0u);
+            soma += palavra;
+        }
+        arquivo.append(tag, 4);
+        poe32(soma);
+        poe32(deslocamento);
+        poe32(static_cast<uint32_t>(dados.size()));
+        deslocamento += (static_cast<uint32_t>(dados.size()) + 3u) & ~3u;
+    }
+    for (const auto& [tag, dados] : presentes) {
+        arquivo.append(dados.constData(), static_cast<size_t>(dados.size()));
+        arquivo.append((4 - dados.size() % 4) % 4, '\0');
+    }
+    return arquivo;
+}
+
 const FonteEmbutida& Embutida(const QFont& fonte) {
     static std::once_flag uma;
     static FonteEmbutida f;
@@ -194,44 +238,7 @@ const FonteEmbutida& Embutida(const QFont& fonte) {
         };
         if (!tem("glyf") || !tem("loca") || !tem("head") || !tem("cmap") || !tem("hmtx") || !tem("maxp") || !tem("hhea"))
             return;
-        std::string arquivo;
-        auto poe32 = [&](uint32_t v) {
-            for (int s = 24; s >= 0; s -= 8) arquivo += static_cast<char>((v >> s) & 0xFF);
-        };
-        auto poe16 = [&](uint32_t v) {
-            arquivo += static_cast<char>((v >> 8) & 0xFF);
-            arquivo += static_cast<char>(v & 0xFF);
-        };
-        const uint32_t n = static_cast<uint32_t>(presentes.size());
-        uint32_t potencia = 1, expoente = 0;
-        while (potencia * 2 <= n) {
-            potencia *= 2;
-            ++expoente;
-        }
-        poe32(0x00010000);
-        poe16(n);
-        poe16(potencia * 16);
-        poe16(expoente);
-        poe16(n * 16 - potencia * 16);
-        uint32_t deslocamento = 12 + 16 * n;
-        for (const auto& [tag, dados] : presentes) {
-            uint32_t soma = 0;
-            for (int k = 0; k < dados.size(); k += 4) {
-                uint32_t palavra = 0;
-                for (int b = 0; b < 4; ++b)
-                    palavra = (palavra << 8) | (k + b < dados.size() ? static_cast<uint8_t>(dados[k + b]) : 0u);
-                soma += palavra;
-            }
-            arquivo.append(tag, 4);
-            poe32(soma);
-            poe32(deslocamento);
-            poe32(static_cast<uint32_t>(dados.size()));
-            deslocamento += (static_cast<uint32_t>(dados.size()) + 3u) & ~3u;
-        }
-        for (const auto& [tag, dados] : presentes) {
-            arquivo.append(dados.constData(), static_cast<size_t>(dados.size()));
-            arquivo.append((4 - dados.size() % 4) % 4, '\0');
-        }
+        std::string arquivo = ArquivoDasTabelas(presentes);
         arquivo = Subconjunto(arquivo, caracteres);
         if (arquivo.empty()) return;
         z_stream z{};

@@ -121,6 +121,9 @@ std::string MoedaDeCentavos(int64_t centavos) {
     return (negativo ? "-" : "") + inteiro + "," + (cent < 10 ? "0" : "") + std::to_string(cent);
 }
 
+// The message shown when the answer cannot be read or kept.
+std::string Mensagem261() { return CarregaMensagem(261, "JQ"); }
+
 std::string TextoCampo(const CJQLArquivoTEF& leitor, WORD campo, bool& possui) {
     T_Lista<CLinhaArqTEF> linhas;
     possui = leitor.PossuiCampo(campo, linhas) && linhas.GetQuantidade() > 0;
@@ -361,7 +364,6 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
     m_vDescontoImediato = 0;
     comprovante = false;
     const std::string id = Apara(identificacao);
-    const auto msg261 = [] { return CarregaMensagem(261, "JQ"); };
     int32_t acumulado = 0;
     int ilegiveis = 0;
     std::string ultimaIlegivel;
@@ -380,7 +382,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         fd.Fecha();
         PontoMorteTEF(morte::TEFResposta);
         if (!CopiaAtomico(m_sArqResposta, m_sArqBackup)) {
-            MensagemRetorno(msg261());
+            MensagemRetorno(Mensagem261());
             return false;
         }
         PontoMorteTEF(morte::TEFRespostaGuardada);
@@ -393,7 +395,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
             ilegiveis = conteudo == ultimaIlegivel ? ilegiveis + 1 : 1;
             ultimaIlegivel = conteudo;
             if (ilegiveis >= kLeiturasIlegiveis) {
-                MensagemRetorno(msg261());
+                MensagemRetorno(Mensagem261());
                 return false;
             }
             if (!EsperaGerenciador(kPasso, acumulado)) return false;
@@ -408,64 +410,70 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         }
         m_bRespostaTratada = true;
 
-        if (!GravaArquivoAtomico(m_sArqEmOperTEF, "")) {
-            MensagemRetorno(msg261());
-            return false;
-        }
-        std::string conteudo;
-        if (!LeArquivo(m_sArqBackup, conteudo)) {
-            MensagemRetorno(msg261());
-            return false;
-        }
-        std::string respostaInteira;
-        for (const auto& linha : Linhas(conteudo)) respostaInteira += linha + "\r\n";
-
-        std::string textoOperador;
-        bool tem030 = false, tem709 = false, tem707 = false, tem003 = false;
-        const std::string t030 = TextoCampo(leitor, 30, tem030);
-        const std::string t709 = TextoCampo(leitor, 709, tem709);
-        const std::string t707 = TextoCampo(leitor, 707, tem707);
-        const std::string t003 = TextoCampo(leitor, 3, tem003);
-        if (tem030) {
-            textoOperador = t030 + "\r\n";
-            if (tem709) {
-                textoOperador += "DESCONTO IMEDIATO:\r\n" + ValorExibido(t709) + "\r\n";
-                if (tem707) textoOperador += "VALOR ORIGINAL:\r\n" + ValorExibido(t707) + "\r\n";
-                if (tem003) textoOperador += "VALOR COM DESCONTO:\r\n" + ValorExibido(t003) + "\r\n";
-            }
-        }
-        if (tem709) m_vDescontoImediato = ValorDeTexto(ValorExibido(t709));
-
-        std::string primeira, segunda, textoComprovante;
-        if (leitor.GetTextoViasImpressao(primeira, segunda)) {
-            comprovante = true;
-            textoComprovante = primeira + "\r\n\r\n\r\n\r\n\r\n" + segunda;
-        }
-        if (!textoOperador.empty()) {
-            if (comprovante && m_pDono)
-                m_pDono->ExibeTextoOperadorTEF(textoOperador, 7000);
-            else if (!comprovante)
-                MensagemRetorno(textoOperador);
-        }
-        if (comprovante) {
-            if (!GravaArquivoAtomico(m_sArqEmOperTEF, textoComprovante)) {
-                MensagemRetorno(kFalhaRetorno);
-                return false;
-            }
-            PontoMorteTEF(morte::TEFComprovanteGuardado);
-            // The count, the receipt and the answer in one commit of the
-            // settings store: a kill leaves all three or none (the answer's
-            // file then stands for the transaction, to be undone).
-            CLoteRegistro lote;
-            SalvaTEFRegistry("QtdTEF", "1");
-            PontoMorteTEF(morte::TEFQuantidadeGuardada);
-            SalvaTEFRegistry("TEF-Impressao-1", textoComprovante);
-            SalvaTEFRegistry("TEF-Resposta-1", respostaInteira);
-            lote.Conclui();
-            PontoMorteTEF(morte::TEFRespostaRegistrada);
-        }
-        return true;
+        return TrataResposta(leitor, comprovante);
     }
+}
+
+// The answer to this client's request, taken: the operator's text shown, the
+// receipt and the answer kept for the confirmation. False: it could not be kept.
+bool CVendaroTEF::TrataResposta(const CJQLArquivoTEF& leitor, bool& comprovante) {
+    if (!GravaArquivoAtomico(m_sArqEmOperTEF, "")) {
+        MensagemRetorno(Mensagem261());
+        return false;
+    }
+    std::string conteudo;
+    if (!LeArquivo(m_sArqBackup, conteudo)) {
+        MensagemRetorno(Mensagem261());
+        return false;
+    }
+    std::string respostaInteira;
+    for (const auto& linha : Linhas(conteudo)) respostaInteira += linha + "\r\n";
+
+    std::string textoOperador;
+    bool tem030 = false, tem709 = false, tem707 = false, tem003 = false;
+    const std::string t030 = TextoCampo(leitor, 30, tem030);
+    const std::string t709 = TextoCampo(leitor, 709, tem709);
+    const std::string t707 = TextoCampo(leitor, 707, tem707);
+    const std::string t003 = TextoCampo(leitor, 3, tem003);
+    if (tem030) {
+        textoOperador = t030 + "\r\n";
+        if (tem709) {
+            textoOperador += "DESCONTO IMEDIATO:\r\n" + ValorExibido(t709) + "\r\n";
+            if (tem707) textoOperador += "VALOR ORIGINAL:\r\n" + ValorExibido(t707) + "\r\n";
+            if (tem003) textoOperador += "VALOR COM DESCONTO:\r\n" + ValorExibido(t003) + "\r\n";
+        }
+    }
+    if (tem709) m_vDescontoImediato = ValorDeTexto(ValorExibido(t709));
+
+    std::string primeira, segunda, textoComprovante;
+    if (leitor.GetTextoViasImpressao(primeira, segunda)) {
+        comprovante = true;
+        textoComprovante = primeira + "\r\n\r\n\r\n\r\n\r\n" + segunda;
+    }
+    if (!textoOperador.empty()) {
+        if (comprovante && m_pDono)
+            m_pDono->ExibeTextoOperadorTEF(textoOperador, 7000);
+        else if (!comprovante)
+            MensagemRetorno(textoOperador);
+    }
+    if (comprovante) {
+        if (!GravaArquivoAtomico(m_sArqEmOperTEF, textoComprovante)) {
+            MensagemRetorno(kFalhaRetorno);
+            return false;
+        }
+        PontoMorteTEF(morte::TEFComprovanteGuardado);
+        // The count, the receipt and the answer in one commit of the
+        // settings store: a kill leaves all three or none (the answer's
+        // file then stands for the transaction, to be undone).
+        CLoteRegistro lote;
+        SalvaTEFRegistry("QtdTEF", "1");
+        PontoMorteTEF(morte::TEFQuantidadeGuardada);
+        SalvaTEFRegistry("TEF-Impressao-1", textoComprovante);
+        SalvaTEFRegistry("TEF-Resposta-1", respostaInteira);
+        lote.Conclui();
+        PontoMorteTEF(morte::TEFRespostaRegistrada);
+    }
+    return true;
 }
 
 bool CVendaroTEF::VerificaGerenciadorAtivo(bool exibeMensagem) {

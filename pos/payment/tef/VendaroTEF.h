@@ -13,6 +13,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
 
+class CJQLArquivoTEF;
 class IDonoTEF;
 
 // What a confirmation or non-confirmation came to.
@@ -83,6 +84,7 @@ public:
 private:
     EResultadoConfirmacao Confirma(bool confirma, bool forca, bool restaura);
     bool EsperaGerenciador(WORD milissegundos, int32_t& acumulado);
+    bool TrataResposta(const CJQLArquivoTEF& leitor, bool& comprovante);
     bool VerificaGerenciadorAteResponder();
     void MensagemRetorno(const std::string& texto);
     // The owner's progress window closed before a box the operator answers.

@@ -207,6 +207,9 @@ protected:
     int32_t VerificaStatusChequeFamilia(int status);
 
 private:
+    bool AbreComprovanteTEF(char* arquivo, char* formaPagamento, bool gerencial, char* valor,
+                            std::vector<std::string>& linhas);
+    bool SemPapelTEF(std::string& status);
     int32_t PreparaFaixaMFD(BYTE tipo, int32_t inicio, int32_t fim, std::string* tipoTexto, std::string* primeiro,
                             std::string* ultimo);
 

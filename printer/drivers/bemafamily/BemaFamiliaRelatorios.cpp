@@ -103,6 +103,35 @@ int32_t CBemaFamilia::FechaRelatorioGerencial() { return ChamaSemArgumento("Fech
 bool CBemaFamilia::ImprimeLinhaVinculadoTEF(char* texto) { return UsaComprovanteDebitoCredito(texto) == 0; }
 bool CBemaFamilia::ImprimeLinhaGerencialTEF(char* texto) { return RelatorioGerencial(texto) == 0; }
 
+// The receipt's lines read and, unless it goes into a report already open,
+// the linked receipt opened. False: nothing to print, or the printer refused.
+bool CBemaFamilia::AbreComprovanteTEF(char* arquivo, char* formaPagamento, bool gerencial, char* valor,
+                                      std::vector<std::string>& linhas) {
+    if (!LeLinhasComprovanteTEF(arquivo, &linhas)) return false;
+    // A receipt with nothing to print is not a printed receipt.
+    if (linhas.empty()) return false;
+
+    if (!gerencial) {
+        std::string forma = Corta(formaPagamento, 16);
+        // One character past the field, so that a longer amount is refused
+        // by the receipt's opening instead of being cut into another amount.
+        std::string quantia = Perfil().tefAbreComValor ? Corta(valor, 15) : std::string();
+        std::string coo;
+        if (AbreComprovanteNaoFiscalVinculado(forma.data(), quantia.data(), coo.data()) != 0) return false;
+    }
+    return true;
+}
+
+// The printer reports a fault and the fault is the paper; `status` holds the
+// printer's text of it.
+bool CBemaFamilia::SemPapelTEF(std::string& status) {
+    if (RetornoImpressora(&status) != 0) {
+        bool semPapel = false;
+        if (EstaSemPapel(semPapel) == 0 && semPapel) return true;
+    }
+    return false;
+}
+
 int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
                                  char* valor) {
     const bool gerencial = jaAberto;
@@ -119,18 +148,7 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
     };
 
     std::vector<std::string> linhas;
-    if (!LeLinhasComprovanteTEF(arquivo, &linhas)) return falha();
-    // A receipt with nothing to print is not a printed receipt.
-    if (linhas.empty()) return falha();
-
-    if (!gerencial) {
-        std::string forma = Corta(formaPagamento, 16);
-        // One character past the field, so that a longer amount is refused
-        // by the receipt's opening instead of being cut into another amount.
-        std::string quantia = Perfil().tefAbreComValor ? Corta(valor, 15) : std::string();
-        std::string coo;
-        if (AbreComprovanteNaoFiscalVinculado(forma.data(), quantia.data(), coo.data()) != 0) return falha();
-    }
+    if (!AbreComprovanteTEF(arquivo, formaPagamento, gerencial, valor, linhas)) return falha();
 
     const auto pergunta = [pai](const std::string& texto) { return PerguntaStatusImpressora(pai, texto); };
     const std::string naoResponde = kPerguntaImpressoraNaoResponde;
@@ -167,18 +185,15 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
                                      : linha + kSeparadorFamilia;
 
             std::string status;
-            if (RetornoImpressora(&status) != 0) {
-                bool semPapel = false;
-                if (EstaSemPapel(semPapel) == 0 && semPapel) {
-                    TravarTeclado(false);
-                    const std::string texto = status + "\n\r\n\r" +
-                                              "Orientação: Troque a bobina de papel para concluir o processo.." +
-                                              "\n\r" + "\n\r" + "Tentar novamente? ";
-                    if (pergunta(texto) != IDYES) return desiste();
-                    preparaReimpressao();
-                    fimDoPasso = true;
-                    continue;
-                }
+            if (SemPapelTEF(status)) {
+                TravarTeclado(false);
+                const std::string texto = status + "\n\r\n\r" +
+                                          "Orientação: Troque a bobina de papel para concluir o processo.." +
+                                          "\n\r" + "\n\r" + "Tentar novamente? ";
+                if (pergunta(texto) != IDYES) return desiste();
+                preparaReimpressao();
+                fimDoPasso = true;
+                continue;
             }
 
             bool respondendo = VerificaImpressoraLigada() == 0;

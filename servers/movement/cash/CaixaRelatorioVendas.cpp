@@ -233,6 +233,83 @@ void CCaixaBase::MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& l) {
     m_detalhesColunas = 0;
 }
 
+namespace {
+
+// A product item's fields of the sales report, and the nature of operation its
+// taxation gives.
+HRESULT CamposVendasProduto(CCaixaBase::LinhaVendas& c, CRelatorioMemo& memo, const tagREG_JQ_CX_CIPS& item,
+                            const tagREG_EMISSORPS& emissora, int32_t ponteiro, uint16_t tabela, uint16_t& natureza) {
+    const _REG_PRODUTOLITEPS* light = nullptr;
+    memo.ProdutoLight(ponteiro, tabela, &light);   // the fields stay empty when it fails
+    const uint8_t* l = light->cDados;
+    if (c.Quer(401)) c[401] = Texto(l, kProdutoLiteCodigo, 19);
+    if (c.Quer(402)) c[402] = Texto(l, kProdutoLiteDescricao, 121);
+    if (c.Quer(403)) c[403] = Texto(l, kProdutoLiteUnidade, 11);
+    if (c.Quer(414)) c[414] = Texto(l, kProdutoLiteClassificacao, 29);
+    if (c.Quer(407)) c[407] = "Produto";
+    if (c.Quer(601)) c[601] = "ICMS";
+    if (c.Quer(426)) c[426] = FormataCYCasas(Cy(item.vValorTotalIPI), 2);
+    const uint16_t n96 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaProduto);
+    const uint16_t n98 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaEspecial);
+    const uint16_t n100 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaSubstituicao);
+    if (item.cSitTributariaECF == 'F' || l[kProdutoLiteSitTributaria] == 'F')
+        natureza = n100;
+    else if (l[kProdutoLiteNaturezaEspecial] == 1)
+        natureza = n98;
+    else
+        natureza = n96;
+    const _REG_PRODUTOPS* completo = nullptr;
+    HRESULT hr = memo.Produto(ponteiro, tabela, &completo);
+    if (FAILED(hr)) return hr;
+    if (c.Quer(411)) c[411] = Texto(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
+    if (c.Quer(412)) c[412] = Texto(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
+    if (c.Quer(413)) c[413] = Texto(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
+    const REG_HV_TABELA_PRECOPS* t = nullptr;
+    memo.TabelaPreco(true, tabela, &t);
+    if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+    if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+    const uint16_t grades[3] = {Campo<uint16_t>(l, kProdutoLiteGrade1), Campo<uint16_t>(l, kProdutoLiteGrade2),
+                                Campo<uint16_t>(l, kProdutoLiteGrade3)};
+    const uint16_t itens[3] = {item.regPosProduto.iPonteiroItemGrade1, item.regPosProduto.iPonteiroItemGrade2,
+                               item.regPosProduto.iPonteiroItemGrade3};
+    for (int k = 0; k < 3; ++k) {
+        if (grades[k] == 0 || itens[k] == 0) continue;
+        const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
+        memo.ItemGrade(grades[k], itens[k], &g);
+        if (c.Quer(408 + k)) c[408 + k] = Texto(g->cDados, kItemGradeDescricao, 51);
+        if (c.Quer(420 + k)) c[420 + k] = Texto(g->cDados, kItemGradeCodigo, 5);
+    }
+    return S_OK;
+}
+
+// A service item's fields of the sales report, and the services' nature of operation.
+HRESULT CamposVendasServico(CCaixaBase::LinhaVendas& c, CRelatorioMemo& memo, const tagREG_EMISSORPS& emissora,
+                            int32_t ponteiro, uint16_t tabela, uint16_t& natureza) {
+    const _REG_SERVICOSPS* s = nullptr;
+    HRESULT hr = memo.Servico(ponteiro, tabela, &s);
+    if (FAILED(hr)) return hr;
+    if (c.Quer(401)) c[401] = Texto(s->cDados, kServicoCodigo, 19);
+    if (c.Quer(402)) c[402] = Texto(s->cDados, kServicoDescricao, 121);
+    if (c.Quer(414)) c[414] = Texto(s->cDados, kServicoClassificacao, 29);
+    if (c.Quer(407)) c[407] = "Serviço";
+    if (c.Quer(601)) c[601] = "ISS";
+    const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
+    if (unidade != 0) {
+        const REG_HV_UNIDADE_RELATORIOPS* u = nullptr;
+        hr = memo.UnidadeRelatorio(unidade, &u);
+        if (FAILED(hr)) return hr;
+        if (c.Quer(403)) c[403] = Texto(u->cDados, kUnidadeRelatorioSigla, 11);
+    }
+    natureza = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaServico);
+    const REG_HV_TABELA_PRECOPS* t = nullptr;
+    memo.TabelaPreco(false, tabela, &t);
+    if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+    if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom,
                                      const tagREG_JQ_CX_CIPS& item, const tagREG_EMISSORPS& emissora,
                                      const ZT_VENDEDOR* vendedor, uint16_t hoje,
@@ -241,71 +318,11 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
     const int32_t ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
     const uint16_t tabela = item.iPonteiroTabelaPrecos;
     uint16_t natureza = 0;
-    if (item.cTipo == 0) {
-        const _REG_PRODUTOLITEPS* light = nullptr;
-        memo.ProdutoLight(ponteiro, tabela, &light);   // the fields stay empty when it fails
-        const uint8_t* l = light->cDados;
-        if (c.Quer(401)) c[401] = Texto(l, kProdutoLiteCodigo, 19);
-        if (c.Quer(402)) c[402] = Texto(l, kProdutoLiteDescricao, 121);
-        if (c.Quer(403)) c[403] = Texto(l, kProdutoLiteUnidade, 11);
-        if (c.Quer(414)) c[414] = Texto(l, kProdutoLiteClassificacao, 29);
-        if (c.Quer(407)) c[407] = "Produto";
-        if (c.Quer(601)) c[601] = "ICMS";
-        if (c.Quer(426)) c[426] = FormataCYCasas(Cy(item.vValorTotalIPI), 2);
-        const uint16_t n96 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaProduto);
-        const uint16_t n98 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaEspecial);
-        const uint16_t n100 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaSubstituicao);
-        if (item.cSitTributariaECF == 'F' || l[kProdutoLiteSitTributaria] == 'F')
-            natureza = n100;
-        else if (l[kProdutoLiteNaturezaEspecial] == 1)
-            natureza = n98;
-        else
-            natureza = n96;
-        const _REG_PRODUTOPS* completo = nullptr;
-        HRESULT hr = memo.Produto(ponteiro, tabela, &completo);
-        if (FAILED(hr)) return hr;
-        if (c.Quer(411)) c[411] = Texto(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
-        if (c.Quer(412)) c[412] = Texto(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
-        if (c.Quer(413)) c[413] = Texto(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
-        const REG_HV_TABELA_PRECOPS* t = nullptr;
-        memo.TabelaPreco(true, tabela, &t);
-        if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
-        if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
-        const uint16_t grades[3] = {Campo<uint16_t>(l, kProdutoLiteGrade1), Campo<uint16_t>(l, kProdutoLiteGrade2),
-                                    Campo<uint16_t>(l, kProdutoLiteGrade3)};
-        const uint16_t itens[3] = {item.regPosProduto.iPonteiroItemGrade1, item.regPosProduto.iPonteiroItemGrade2,
-                                   item.regPosProduto.iPonteiroItemGrade3};
-        for (int k = 0; k < 3; ++k) {
-            if (grades[k] == 0 || itens[k] == 0) continue;
-            const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
-            memo.ItemGrade(grades[k], itens[k], &g);
-            if (c.Quer(408 + k)) c[408 + k] = Texto(g->cDados, kItemGradeDescricao, 51);
-            if (c.Quer(420 + k)) c[420 + k] = Texto(g->cDados, kItemGradeCodigo, 5);
-        }
-    } else {
-        const _REG_SERVICOSPS* s = nullptr;
-        HRESULT hr = memo.Servico(ponteiro, tabela, &s);
-        if (FAILED(hr)) return hr;
-        if (c.Quer(401)) c[401] = Texto(s->cDados, kServicoCodigo, 19);
-        if (c.Quer(402)) c[402] = Texto(s->cDados, kServicoDescricao, 121);
-        if (c.Quer(414)) c[414] = Texto(s->cDados, kServicoClassificacao, 29);
-        if (c.Quer(407)) c[407] = "Serviço";
-        if (c.Quer(601)) c[601] = "ISS";
-        const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
-        if (unidade != 0) {
-            const REG_HV_UNIDADE_RELATORIOPS* u = nullptr;
-            hr = memo.UnidadeRelatorio(unidade, &u);
-            if (FAILED(hr)) return hr;
-            if (c.Quer(403)) c[403] = Texto(u->cDados, kUnidadeRelatorioSigla, 11);
-        }
-        natureza = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaServico);
-        const REG_HV_TABELA_PRECOPS* t = nullptr;
-        memo.TabelaPreco(false, tabela, &t);
-        if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
-        if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
-    }
+    HRESULT hr = item.cTipo == 0 ? CamposVendasProduto(c, memo, item, emissora, ponteiro, tabela, natureza)
+                                 : CamposVendasServico(c, memo, emissora, ponteiro, tabela, natureza);
+    if (FAILED(hr)) return hr;
     const tagREG_NATUREZAPS* n = nullptr;
-    const HRESULT hr = memo.Natureza(natureza, hoje, &n);
+    hr = memo.Natureza(natureza, hoje, &n);
     if (FAILED(hr)) return hr;
     if (c.Quer(417)) c[417] = Texto(n->cDados, kNaturezaCodigo, 21);
     if (c.Quer(418)) c[418] = Texto(n->cDados, kNaturezaDescricao, 81);
@@ -695,6 +712,61 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
     return hr;
 }
 
+namespace {
+
+// A new line of the quantities report: the item's quantity, its branch, and
+// the product's or service's code, description, unit and grid items.
+HRESULT LinhaVendasQuantidade(CRelatorioMemo& memo, const tagREG_JQ_CX_CIPS& item, uint16_t filial,
+                              CCaixaBase::CAMPOS_REL_VENDAS_QUANT& l) {
+    const _REG_POSICAO_PRODUTOPS& pos = item.regPosProduto;
+    HRESULT hr = S_OK;
+    l.vQuantidade = item.vQuantidade;
+    if (filial != 0) {
+        l.filialNumero = std::to_string(filial);
+        const tagREG_FILIALPS* f = nullptr;
+        hr = memo.Filial(filial, &f);
+        if (FAILED(hr)) return hr;
+        l.filialNome = Texto(f->cDados, kFilialNomeRelatorio, 40);
+    }
+    const int32_t ponteiro = static_cast<int32_t>(pos.lPonteiroProduto);
+    if (item.cTipo == 0) {
+        const _REG_PRODUTOLITEPS* p = nullptr;
+        hr = memo.ProdutoLight(ponteiro, item.iPonteiroTabelaPrecos, &p);
+        if (FAILED(hr)) return hr;
+        l.codigo = Texto(p->cDados, kProdutoLiteCodigo, 20);
+        l.descricao = Texto(p->cDados, kProdutoLiteDescricao, 120);
+        l.unidade = Texto(p->cDados, kProdutoLiteUnidade, 5);
+        const uint16_t grades[3] = {Campo<uint16_t>(p->cDados, kProdutoLiteGrade1),
+                                    Campo<uint16_t>(p->cDados, kProdutoLiteGrade2),
+                                    Campo<uint16_t>(p->cDados, kProdutoLiteGrade3)};
+        const uint16_t itens[3] = {pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3};
+        for (int k = 0; k < 3; ++k) {
+            if (grades[k] == 0 || itens[k] == 0) continue;
+            const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
+            hr = memo.ItemGrade(grades[k], itens[k], &g);
+            if (FAILED(hr)) return hr;
+            l.codigoGrade[k] = Texto(g->cDados, kItemGradeCodigo, 5);
+            l.descricaoGrade[k] = Texto(g->cDados, kItemGradeDescricao, 40);
+        }
+    } else {
+        const _REG_SERVICOSPS* s = nullptr;
+        hr = memo.Servico(ponteiro, item.iPonteiroTabelaPrecos, &s);
+        if (FAILED(hr)) return hr;
+        l.codigo = Texto(s->cDados, kServicoCodigo, 20);
+        l.descricao = Texto(s->cDados, kServicoDescricao, 120);
+        const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
+        if (unidade != 0) {
+            const REG_HV_UNIDADEPS* u = nullptr;
+            hr = memo.UnidadeServico(unidade, &u);
+            if (FAILED(hr)) return hr;
+            l.unidade = Texto(u->cDados, kUnidadeSigla, 5);
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp, const std::string& relatorio,
                                                   const std::string& razaoSocial,
                                                   const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
@@ -745,48 +817,8 @@ HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp,
                 continue;
             }
             CAMPOS_REL_VENDAS_QUANT l;
-            l.vQuantidade = item.vQuantidade;
-            if (filial != 0) {
-                l.filialNumero = std::to_string(filial);
-                const tagREG_FILIALPS* f = nullptr;
-                hr = memo.Filial(filial, &f);
-                if (FAILED(hr)) return hr;
-                l.filialNome = Texto(f->cDados, kFilialNomeRelatorio, 40);
-            }
-            const int32_t ponteiro = static_cast<int32_t>(pos.lPonteiroProduto);
-            if (item.cTipo == 0) {
-                const _REG_PRODUTOLITEPS* p = nullptr;
-                hr = memo.ProdutoLight(ponteiro, item.iPonteiroTabelaPrecos, &p);
-                if (FAILED(hr)) return hr;
-                l.codigo = Texto(p->cDados, kProdutoLiteCodigo, 20);
-                l.descricao = Texto(p->cDados, kProdutoLiteDescricao, 120);
-                l.unidade = Texto(p->cDados, kProdutoLiteUnidade, 5);
-                const uint16_t grades[3] = {Campo<uint16_t>(p->cDados, kProdutoLiteGrade1),
-                                            Campo<uint16_t>(p->cDados, kProdutoLiteGrade2),
-                                            Campo<uint16_t>(p->cDados, kProdutoLiteGrade3)};
-                const uint16_t itens[3] = {pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3};
-                for (int k = 0; k < 3; ++k) {
-                    if (grades[k] == 0 || itens[k] == 0) continue;
-                    const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
-                    hr = memo.ItemGrade(grades[k], itens[k], &g);
-                    if (FAILED(hr)) return hr;
-                    l.codigoGrade[k] = Texto(g->cDados, kItemGradeCodigo, 5);
-                    l.descricaoGrade[k] = Texto(g->cDados, kItemGradeDescricao, 40);
-                }
-            } else {
-                const _REG_SERVICOSPS* s = nullptr;
-                hr = memo.Servico(ponteiro, item.iPonteiroTabelaPrecos, &s);
-                if (FAILED(hr)) return hr;
-                l.codigo = Texto(s->cDados, kServicoCodigo, 20);
-                l.descricao = Texto(s->cDados, kServicoDescricao, 120);
-                const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
-                if (unidade != 0) {
-                    const REG_HV_UNIDADEPS* u = nullptr;
-                    hr = memo.UnidadeServico(unidade, &u);
-                    if (FAILED(hr)) return hr;
-                    l.unidade = Texto(u->cDados, kUnidadeSigla, 5);
-                }
-            }
+            hr = LinhaVendasQuantidade(memo, item, filial, l);
+            if (FAILED(hr)) return hr;
             indice.emplace(chave, linhas.size());
             linhas.push_back(std::move(l));
         }

@@ -259,6 +259,19 @@ TEST_F(RelatorioVendas, QuantidadesDaFilialSemECFNaOrdemDeAparicao) {
     EXPECT_EQ(l[1], (L{"P", "2", "Centro", "P40", "2", "M", "2,000"}));
 }
 
+// The unit column of the quantities: a product's own unit, a service's the
+// unit of measure it is sold by.
+TEST_F(RelatorioVendas, QuantidadesComAUnidadeDoProdutoEADoServico) {
+    Escolhe("Quant", "1103,1105,1112");
+    tagREG_JQ_CX_CCPS a = Cupom(100, 1, m_dia);
+    PoeItens(a, {ItemDe(41, 0, 10000, 100000000, 0, 0), ItemDe(50, 1, 15000, 100000000, 0, 0)});
+    Grava(a);
+    const Linhas l = Gera(Filtro(), "q.csv", true);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], (L{"P", "P41", "KG", "1,000"}));
+    EXPECT_EQ(l[1], (L{"P", "S150", "HORA", "1,500"}));
+}
+
 TEST_F(RelatorioVendas, UmaLeituraPorRegistroDistinto) {
     Escolhe("Vendas", "501,502,503,504,505,507,508,521,401,403,408,411,414,415,417,701,702,703,705,801,803");
     // 1,500 coupons over 20 products (and 2 services), 3 sellers and 5 customers.
