@@ -1177,6 +1177,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                     if (!outrasLidas && !serieImpressora.empty()) {
                         outrasLidas = true;
                         LeCCFsDeOutras(empresa, serieImpressora, caminhoCupons, deOutras);
+                        // A mark past every CCF this printer counted is not
+                        // a mark of this printer's coupons: it counts none.
+                        std::erase_if(deOutras.marcas,
+                                      [ccfImpressora](const auto& m) { return m.second > ccfImpressora; });
                     }
                     const std::string* marca = deOutras.PorMarca(ccf);
                     const auto arquivo = deOutras.porArquivos.find(ccf);
