@@ -322,6 +322,16 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixaMesmoECFSemSerie", [](int ecf) { DeOutroCaixaMesmoECFSemSerie(ecf); }},
     // This till's folder, its COO log holding entries of two printers.
     {"LogDeDuasImpressoras", [](int ecf) { LogDeDuasImpressoras(ecf); }},
+    // Every movement file gone, the installation's mark of the central
+    // database past every CCF the printer counted (a settings store of
+    // another time): it cannot be a mark of this printer's coupons.
+    {"SemArquivosMarcaAlemDoContador",
+     [](int ecf) {
+         RemoveMovimentos();
+         EXPECT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf), 999999),
+                   ERROR_SUCCESS);
+     }},
 };
 
 struct SParametro {
