@@ -322,6 +322,16 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixaMesmoECFSemSerie", [](int ecf) { DeOutroCaixaMesmoECFSemSerie(ecf); }},
     // This till's folder, its COO log holding entries of two printers.
     {"LogDeDuasImpressoras", [](int ecf) { LogDeDuasImpressoras(ecf); }},
+    // Every movement file gone, the installation's mark of the central
+    // database past every CCF the printer counted (a settings store of
+    // another time): it cannot be a mark of this printer's coupons.
+    {"SemArquivosMarcaAlemDoContador",
+     [](int ecf) {
+         RemoveMovimentos();
+         EXPECT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf), 999999),
+                   ERROR_SUCCESS);
+     }},
 };
 
 struct SParametro {
@@ -1292,6 +1302,37 @@ TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
     EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
 }
 
+// The demo company's movement files put back after its closing as copied
+// from another installation, where its ECF of the same number sold on
+// another printer (every COO log entry stamped with that printer's serial),
+// its mark here lost: those files hold nothing of this printer's CCFs, so
+// the other company names them and sells nothing.
+TEST_P(DuasEmpresas, TheOtherCompanysFilesFromAnotherInstallationHoldNothing) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    std::string pasta;
+    int ecf = 0;
+    std::vector<std::string> arquivos;
+    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf, &arquivos)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    RestauraMovimentos(arquivos);
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [](REG_DPL_LOGCOO& l) {
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+        MascaraCampoLogCOO(l.cNumeroSerie, sizeof l.cNumeroSerie);
+    });
+    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+              ERROR_SUCCESS);
+
+    const SReinicio aberta = AbreOutraEVende(pasta);
+    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
+    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+}
+
 // What the installation knew of the demo company's coupons, damaged with
 // the till stopped (the settings store restored from another time).
 struct SDanoMarca {
@@ -1316,6 +1357,15 @@ const SDanoMarca kDanosMarca[] = {
          EXPECT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
                                        std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " serie",
                                        "OUTRA0000000001"),
+                   ERROR_SUCCESS);
+     }},
+    // The mark kept, its serial this printer's, its value past every CCF
+    // this printer has counted: it cannot be a mark of this printer's
+    // coupons.
+    {"MarcaAlemDoContador",
+     [](int ecf) {
+         EXPECT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf), 999999),
                    ERROR_SUCCESS);
      }},
 };

@@ -1154,7 +1154,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // past those, the central database itself. Whatever none of them
         // holds is a printed coupon lost (no files at all included).
         const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
-        const int32_t piso = std::max(maiorCCF, CCFNaBaseCentral(empresa, ecf));
+        // A mark past every CCF this printer counted is no mark of this
+        // printer's coupons (a settings store of another time): no floor.
+        const int32_t marcaCentral = CCFNaBaseCentral(empresa, ecf);
+        const int32_t piso = std::max(maiorCCF, marcaCentral <= ccfImpressora ? marcaCentral : 0);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
@@ -1178,6 +1181,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                     if (!outrasLidas && !serieImpressora.empty()) {
                         outrasLidas = true;
                         LeCCFsDeOutras(empresa, serieImpressora, caminhoCupons, deOutras);
+                        // A mark past every CCF this printer counted is not
+                        // a mark of this printer's coupons: it counts none.
+                        std::erase_if(deOutras.marcas,
+                                      [ccfImpressora](const auto& m) { return m.second > ccfImpressora; });
                     }
                     const std::string* marca = deOutras.PorMarca(ccf);
                     const auto arquivo = deOutras.porArquivos.find(ccf);
