@@ -2,14 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComSocket.h"
+#include "platform/com/ComTls.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/Registry.h"
@@ -99,10 +103,20 @@ Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* c
     const std::vector<uint8_t> pedido =
         ZtComMontaAtivacao({clsid, iid, clienteRemoto != nullptr, clienteRemoto ? *clienteRemoto : std::string()});
     std::vector<uint8_t> resposta;
-    if (!ZtComEnviaQuadro(s.Fd(), pedido.data(), pedido.size()) ||
-        ZtComRecebeQuadro(s.Fd(), resposta, -1) != ZtComRecepcao::Ok) {
-        return Tentativa::SemServidor;
+    if (!ZtComEnviaQuadro(s.Fd(), pedido.data(), pedido.size())) return Tentativa::SemServidor;
+    // A server that took the connection answers within the call's limit: one
+    // stopped or stuck does not hold its clients for ever. Closed without an
+    // answer, it was suspending: the caller starts another.
+    const int espera = static_cast<int>(std::min<uint32_t>(ZtComEsperaChamada(), INT_MAX));
+    pollfd pf{s.Fd(), POLLIN, 0};
+    int pronto;
+    do pronto = poll(&pf, 1, espera);
+    while (pronto < 0 && errno == EINTR);
+    if (pronto == 0) {
+        *hr = CO_E_SERVER_EXEC_FAILURE;
+        return Tentativa::Recusado;
     }
+    if (ZtComRecebeQuadro(s.Fd(), resposta, espera) != ZtComRecepcao::Ok) return Tentativa::SemServidor;
     CZtComLeitura r(resposta);
     HRESULT resultado = E_FAIL;
     r.Pod(resultado);

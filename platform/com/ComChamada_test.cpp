@@ -1,8 +1,10 @@
 // Calls made on the object itself, through the in-process marshaller and
 // through a server program give the same answers, failures included.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/ComAtivacao.h"
+#include "platform/com/testing/ComRemotoTeste.h"
 #include "servers/shell/testing/AjudaTeste.h"
 
 namespace {
@@ -232,4 +235,30 @@ TEST_F(ComChamada, ExcecaoDoMetodoNaoAtravessaAFronteira) {
         EXPECT_EQ(soma, 2);
         if (contexto == CLSCTX_LOCAL_SERVER) PidDe(*t);
     }
+}
+
+// A server that took the connection and never answers (stopped, stuck) fails
+// the activation within the call's limit instead of holding the client.
+TEST_F(ComChamada, ServidorParadoNaoPrendeQuemAtiva) {
+    ASSERT_TRUE(GravaValorCom("EsperaChamada", 300u));
+    std::unique_ptr<ITesteCom> primeiro;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &primeiro), S_OK);
+    const pid_t servidor = PidDe(*primeiro);
+    ASSERT_EQ(kill(servidor, SIGSTOP), 0);
+    // Should the client wait without a limit, the server goes on after a
+    // while and the activation succeeds late: the test fails instead of hanging.
+    std::atomic<bool> respondeu{false};
+    std::thread vigia([&] {
+        for (int i = 0; i < 600 && !respondeu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(servidor, SIGCONT);
+    });
+    std::unique_ptr<ITesteCom> segundo;
+    const HRESULT hr = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &segundo);
+    respondeu = true;
+    vigia.join();
+    EXPECT_EQ(Hr(hr), Hr(CO_E_SERVER_EXEC_FAILURE));
+    // Going on again, the server serves as before.
+    int32_t soma = 0;
+    EXPECT_EQ(primeiro->Soma(2, 3, &soma), S_OK);
+    EXPECT_EQ(soma, 5);
 }

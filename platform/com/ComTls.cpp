@@ -295,6 +295,12 @@ bool CarregaListaDoPacote(X509_STORE* loja, const std::vector<X509*>& autoridade
 
 }  // namespace
 
+uint32_t ZtComEsperaChamada() {
+    uint32_t v = 0;
+    if (LeValor("EsperaChamada", nullptr, &v) && v > 0) return v;
+    return ZtComConfiguracaoRemota{}.esperaChamadaMs;
+}
+
 ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
     ZtComConfiguracaoRemota c;
     LeValor("Endereco", &c.endereco, nullptr);
@@ -303,7 +309,7 @@ ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
     if (LeValor("Porta", nullptr, &v) && v < 65536) c.porta = static_cast<uint16_t>(v);
     if (LeValor("EsperaConexao", nullptr, &v) && v > 0) c.esperaConexaoMs = v;
     if (LeValor("EsperaHandshake", nullptr, &v) && v > 0) c.esperaHandshakeMs = v;
-    if (LeValor("EsperaChamada", nullptr, &v) && v > 0) c.esperaChamadaMs = v;
+    c.esperaChamadaMs = ZtComEsperaChamada();
     if (LeValor("EsperaSaudacao", nullptr, &v) && v > 0) c.esperaSaudacaoMs = v;
     if (LeValor("EsperaPedido", nullptr, &v) && v > 0) c.esperaPedidoMs = v;
     if (!LeValor("Certificado", &c.certificado, nullptr) || c.certificado.empty())

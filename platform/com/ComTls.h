@@ -35,6 +35,9 @@ struct ZtComConfiguracaoRemota {
 // The values present in the registry over the defaults; missing file values
 // name the usual places under $ZT_ROOT/pki/.
 ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota();
+// "EsperaChamada" alone: the limit of a call and of an activation's answer,
+// local or remote.
+uint32_t ZtComEsperaChamada();
 
 using ZtComPrazo = std::chrono::steady_clock::time_point;
 inline ZtComPrazo ZtComPrazoEm(uint32_t ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
