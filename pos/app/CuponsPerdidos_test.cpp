@@ -168,6 +168,8 @@ struct SReinicio {
 constexpr const char* kVariavelReinicio = "ZT_CUPONS_PERDIDOS_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
 constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
+// The synchronisation's group ticked (its check box's number; absent: none).
+constexpr const char* kVariavelGrupo = "ZT_CUPONS_PERDIDOS_GRUPO";
 // The installed printer's brand (absent: the default one).
 constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
 // The printer's folder under ecfsim/ (absent: the brand's on COM1).
@@ -389,6 +391,7 @@ protected:
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
+        if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -404,6 +407,7 @@ protected:
     int m_reinicios = 0;
     std::string m_marca;
     std::string m_pastaImpressora;
+    int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -1002,6 +1006,54 @@ TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCo
     EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
 }
 
+// The till stopped in the middle of the replacement: the new printer's
+// port chosen ("Configurar Impressora Fiscal") and the program ended before
+// anything else (the next command, or the synchronisation that brings the
+// edited record, would bind the new printer). The next start (a fresh
+// process) asks to bind the new printer once its synchronisation
+// ("Emissores" ticked) brings the edited record, never "não está
+// sincronizada": the old printer's coupons go up once, and from the start
+// after it the new printer sells from its own counters, no gap named.
+TEST_P(ImpressoraTrocada, ATillStoppedOnceThePortWasChosenBindsTheNewPrinterAtTheNextStart) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
+        EscolhePortaCOM2(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        // Stopped here: the program ends, nothing more is written.
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    ASSERT_TRUE(CuponsImpressos(kPastaNova).empty());
+    m_pastaImpressora = kPastaNova;
+    m_grupoSincroniza = kCaixasSincroniza[7];
+    const SReinicio primeira = Reinicia();
+    const std::string recusa = Cp1252ToUtf8("não está sincronizada com a base local");
+    EXPECT_EQ(primeira.caixas.find(recusa), std::string::npos) << primeira.caixas;
+    EXPECT_NE(primeira.caixas.find("Deseja utilizar essa impressora"), std::string::npos) << primeira.caixas;
+    EXPECT_NE(primeira.fita.find("Sincronizando Cadastro de Emissores - OK"), std::string::npos) << primeira.fita;
+    // Bound now: the start after it sells and sends, and names no gap.
+    m_grupoSincroniza = 0;
+    const SReinicio segunda = Reinicia();
+    EXPECT_TRUE(segunda.vendeu) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find(recusa), std::string::npos) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find("ausente"), std::string::npos) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << segunda.caixas;
+    EXPECT_NE(segunda.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << segunda.fita;
+    // Every coupon of both journals in the central database once, under the ECF.
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_GE(novos.size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
@@ -1424,7 +1476,8 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
         const char* sincroniza = std::getenv(kVariavelSincroniza);
-        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e);
+        const char* grupo = std::getenv(kVariavelGrupo);
+        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e, grupo ? std::atoi(grupo) : 0);
         return true;
     });
     for (const std::string& caixa : dia.CaixasMostradas()) r.caixas += caixa + "\n";
