@@ -908,10 +908,21 @@ std::string NomeSerieMarca(const std::string& empresa, int32_t ecf) {
 struct SCCFsDeOutras {
     std::vector<std::pair<std::string, int32_t>> marcas;
     std::map<int32_t, std::string> porArquivos;
+    // The company whose mark covers `ccf` most closely: the one that sold
+    // it when each company sold its coupons in one run, the next one's after
+    // it (a mark also covers the CCFs before it that other companies hold).
+    // Companies tied at that mark are all named ("A ou B"); empty when no
+    // mark covers it.
     std::string PorMarca(int32_t ccf) const {
+        int32_t menor = 0;
         for (const auto& [empresa, marca] : marcas)
-            if (ccf <= marca) return empresa;
-        return {};
+            if (ccf <= marca && (menor == 0 || marca < menor)) menor = marca;
+        std::set<std::string> empresas;
+        for (const auto& [empresa, marca] : marcas)
+            if (menor != 0 && marca == menor) empresas.insert(empresa);
+        std::string nomes;
+        for (const std::string& empresa : empresas) nomes += (nomes.empty() ? "" : " ou ") + empresa;
+        return nomes;
     }
 };
 
@@ -1237,9 +1248,9 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                     for (const auto& [de, ate] : Faixas(ccfs))
                         naBaseCentral->push_back(
                             FaixaCCF(de, ate) + ecfTexto +
-                            ": da empresa " +
+                            (outra.find(" ou ") == std::string::npos ? ": da empresa " : ": de uma das empresas ") +
                             outra + " desta instalação, que " + (de == ate ? "o" : "os") +
-                            " guarda (esta impressora serve às duas empresas).");
+                            " guarda (esta impressora serve a mais de uma empresa desta instalação).");
             // What the central database (or another company's, for its own
             // coupons) was seen holding, from the floor up to the first coupon
             // nobody holds or another company holds only in its files.
