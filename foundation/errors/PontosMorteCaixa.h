@@ -118,6 +118,20 @@ inline constexpr const char* DiaAntesGravacao = "dia-antes-gravacao";
 inline constexpr const char* MapaResumoAntesRegistro = "mapa-resumo-antes-registro";
 inline constexpr const char* RelatorioGerencialAntesFechar = "relatorio-gerencial-antes-fechar";
 
+// ---- A printer replaced under the same ECF: the earlier printer's
+// movements closed, then the new printer bound (each after the phase it names).
+// Everything pending went up; no file removed yet.
+inline constexpr const char* TrocaMovimentosEnviados = "troca-movimentos-enviados";
+// The coupon files removed; the COO log not yet.
+inline constexpr const char* TrocaCuponsRemovidos = "troca-cupons-removidos";
+// The coupon files and the COO log removed; the installation's marks not yet rewritten.
+inline constexpr const char* TrocaArquivosRemovidos = "troca-arquivos-removidos";
+// The marks rewritten; the new printer's binding not written anywhere yet.
+inline constexpr const char* TrocaMarcasGravadas = "troca-marcas-gravadas";
+// A binding (a replacement's or a first one) written to the control file;
+// its COO log entry not written yet.
+inline constexpr const char* VinculoControleGravado = "vinculo-controle-gravado";
+
 // ---- The local store, the upload and the fiscal files.
 inline constexpr const char* ConversaoAntesRenomear = "conversao-antes-renomear";
 inline constexpr const char* EnvioCupomAceito = "envio-cupom-aceito";

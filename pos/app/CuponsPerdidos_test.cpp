@@ -168,6 +168,8 @@ struct SReinicio {
 constexpr const char* kVariavelReinicio = "ZT_CUPONS_PERDIDOS_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
 constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
+// The synchronisation's group ticked (its check box's number; absent: none).
+constexpr const char* kVariavelGrupo = "ZT_CUPONS_PERDIDOS_GRUPO";
 // The installed printer's brand (absent: the default one).
 constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
 // The printer's folder under ecfsim/ (absent: the brand's on COM1).
@@ -389,6 +391,7 @@ protected:
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
+        if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -404,6 +407,7 @@ protected:
     int m_reinicios = 0;
     std::string m_marca;
     std::string m_pastaImpressora;
+    int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -1002,6 +1006,54 @@ TEST_P(ImpressoraTrocada, TheCentralDatabaseUnreachableAtTheReplacementLosesNoCo
     EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
 }
 
+// The till stopped in the middle of the replacement: the new printer's
+// port chosen ("Configurar Impressora Fiscal") and the program ended before
+// anything else (the next command, or the synchronisation that brings the
+// edited record, would bind the new printer). The next start (a fresh
+// process) asks to bind the new printer once its synchronisation
+// ("Emissores" ticked) brings the edited record, never "não está
+// sincronizada": the old printer's coupons go up once, and from the start
+// after it the new printer sells from its own counters, no gap named.
+TEST_P(ImpressoraTrocada, ATillStoppedOnceThePortWasChosenBindsTheNewPrinterAtTheNextStart) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
+        EscolhePortaCOM2(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        // Stopped here: the program ends, nothing more is written.
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    ASSERT_TRUE(CuponsImpressos(kPastaNova).empty());
+    m_pastaImpressora = kPastaNova;
+    m_grupoSincroniza = kCaixasSincroniza[7];
+    const SReinicio primeira = Reinicia();
+    const std::string recusa = Cp1252ToUtf8("não está sincronizada com a base local");
+    EXPECT_EQ(primeira.caixas.find(recusa), std::string::npos) << primeira.caixas;
+    EXPECT_NE(primeira.caixas.find("Deseja utilizar essa impressora"), std::string::npos) << primeira.caixas;
+    EXPECT_NE(primeira.fita.find("Sincronizando Cadastro de Emissores - OK"), std::string::npos) << primeira.fita;
+    // Bound now: the start after it sells and sends, and names no gap.
+    m_grupoSincroniza = 0;
+    const SReinicio segunda = Reinicia();
+    EXPECT_TRUE(segunda.vendeu) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find(recusa), std::string::npos) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find("ausente"), std::string::npos) << segunda.caixas;
+    EXPECT_EQ(segunda.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << segunda.caixas;
+    EXPECT_NE(segunda.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << segunda.fita;
+    // Every coupon of both journals in the central database once, under the ECF.
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_GE(novos.size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
@@ -1010,6 +1062,76 @@ INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                                                                                                   : "PostgreSQL") +
                                     (std::get<1>(caso.param) ? "_EnviadosAntes" : "_Pendentes");
                          });
+
+// The replacement's binding killed at each of its steps: the till stopped
+// once the new printer's port was chosen (the old printer's coupons still
+// pending), then the next start (a fresh process), whose synchronisation
+// brings the edited record and binds the new printer, killed at that point.
+// The starts after it (fresh processes) bind the new printer, or find it
+// bound, and sell from its counters with no gap named: every coupon of both
+// journals is in the central database once, none lost, none doubled.
+struct SMorteNaTroca {
+    ZtBackendTeste backend;
+    const char* ponto;
+};
+
+void PrintTo(const SMorteNaTroca& m, std::ostream* saida) {
+    *saida << (m.backend == ZtBackendTeste::sqlite ? "SQLite/" : "PostgreSQL/") << m.ponto;
+}
+
+class TrocaMorta : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SMorteNaTroca> {};
+
+TEST_P(TrocaMorta, TheNextStartsBindTheNewPrinterAndNoCouponIsLostOrDoubled) {
+    ZT_PREPARA(Prepara(GetParam().backend));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, false, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
+        EscolhePortaCOM2(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        return e.Menu(cmd::ConfigurarImpressoraFiscal);
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+
+    m_pastaImpressora = kPastaNova;
+    m_grupoSincroniza = kCaixasSincroniza[7];
+    Reinicia(true, GetParam().ponto);
+    const SReinicio depoisDaMorte = Reinicia();
+    m_grupoSincroniza = 0;
+    const SReinicio r = Reinicia();
+    const std::string recusa = Cp1252ToUtf8("não está sincronizada com a base local");
+    EXPECT_EQ(depoisDaMorte.caixas.find(recusa), std::string::npos) << depoisDaMorte.caixas;
+    EXPECT_TRUE(r.vendeu) << depoisDaMorte.caixas << "\n---\n" << r.caixas;
+    EXPECT_EQ(r.caixas.find(recusa), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_GE(novos.size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+}
+
+std::vector<SMorteNaTroca> MortesNaTroca() {
+    std::vector<SMorteNaTroca> v;
+    for (ZtBackendTeste b : {ZtBackendTeste::sqlite, ZtBackendTeste::postgresql})
+        for (const char* ponto : {morte::EnvioCupomAceito, morte::TrocaMovimentosEnviados, morte::TrocaCuponsRemovidos,
+                                  morte::TrocaArquivosRemovidos, morte::TrocaMarcasGravadas,
+                                  morte::VinculoControleGravado})
+            v.push_back({b, ponto});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Troca, TrocaMorta, ::testing::ValuesIn(MortesNaTroca()), [](const auto& caso) {
+    std::string nome = std::string(caso.param.backend == ZtBackendTeste::sqlite ? "SQLite_" : "PostgreSQL_") +
+                       caso.param.ponto;
+    for (char& c : nome)
+        if (c == '-') c = '_';
+    return nome;
+});
 
 // The replacement on every brand, the old printer's coupons still pending.
 // Where the brand's page of "Configurar Impressora Fiscal" has a port list
@@ -1218,19 +1340,29 @@ protected:
     }
     // The other company opened from the launcher, a coupon tried: whether it
     // sold, and the boxes shown.
-    SReinicio AbreOutraEVende(const std::string& pasta) {
+    SReinicio AbreOutraEVende(const std::string& pasta) { return AbreEVende(kOutraEmpresa, pasta); }
+    // Company `empresa` opened from the launcher, `cupons` coupons tried, then
+    // with `fecha` the company closed ("Arquivo > Fechar Empresa", its
+    // movements sent): whether every coupon sold, and the boxes shown.
+    SReinicio AbreEVende(const std::string& empresa, const std::string& pasta, int cupons = 1, bool fecha = false) {
         SOpcoesDia opcoes;
         if (m_backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
-        opcoes.linhaComando = {std::string("/E") + kOutraEmpresa, "/U1"};
+        opcoes.linhaComando = {"/E" + empresa, "/U1"};
         opcoes.loginGerente = true;
         CDiaRoteiro outra(std::move(opcoes));
         SReinicio r;
         const bool ok = outra.ExecutaCom(0, [&](Estado& e) {
             e.fechaInesperadas = true;
-            if (e.app->GetAppInfo()->GetCodigoEmpresa() != kOutraEmpresa) return false;
+            if (e.app->GetAppInfo()->GetCodigoEmpresa() != empresa) return false;
             const size_t impressos = CuponsImpressos(pasta).size();
-            VendeDuasUnidades(e, "1004");
-            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
+            for (int i = 0; i < cupons; ++i) VendeDuasUnidades(e, "1004");
+            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto &&
+                       CuponsImpressos(pasta).size() == impressos + static_cast<size_t>(cupons);
+            if (fecha) {
+                e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+                e.Menu(cmd::FecharEmpresa);
+                return !e.app->GetAppInfo()->EmpresaAberta();
+            }
             return true;
         });
         for (const std::string& caixa : outra.CaixasMostradas()) r.caixas += caixa + "\n";
@@ -1273,6 +1405,43 @@ TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
 
 INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresas,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// Three companies on the printer, one after the other: the demo company's
+// two coupons, then the second company's two, each company closed after
+// its sale. The third company names each CCF with the company that sold it,
+// for any number of companies (not "as duas"), and sells.
+TEST_P(DuasEmpresas, AThirdCompanyNamesEachCouponWithTheCompanyThatSoldIt) {
+    constexpr const char* kTerceira = "LOJA3";
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    ASSERT_TRUE(CopiaEmpresaCentral(kEmpresaDemo, kTerceira));
+    std::string pasta;
+    ASSERT_TRUE(VendeEFechaDemo(pasta)) << Falhas();
+    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
+    ASSERT_EQ(daDemo.size(), 2u);
+    const SReinicio segunda = AbreEVende(kOutraEmpresa, pasta, 2, true);
+    ASSERT_TRUE(segunda.vendeu) << segunda.caixas;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    ASSERT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+
+    const SReinicio terceira = AbreEVende(kTerceira, pasta);
+    EXPECT_TRUE(terceira.vendeu) << terceira.caixas;
+    EXPECT_EQ(terceira.caixas.find("ausente"), std::string::npos) << terceira.caixas;
+    EXPECT_EQ(terceira.caixas.find("duas empresas"), std::string::npos) << terceira.caixas;
+    // Each CCF's line names its company alone: the demo company's first
+    // two (its journal's), the second company's the next two.
+    const auto linha = [&](int ccf) {
+        const size_t em = terceira.caixas.find(CCF(ccf));
+        return em == std::string::npos ? std::string() : terceira.caixas.substr(em, terceira.caixas.find('\n', em) - em);
+    };
+    for (size_t i = 0; i < todos.size(); ++i) {
+        const std::string dona = i < 2 ? kEmpresaDemo : kOutraEmpresa, outra = i < 2 ? kOutraEmpresa : kEmpresaDemo;
+        const std::string texto = linha(todos[i].ccf);
+        EXPECT_NE(texto.find("empresa " + dona + " "), std::string::npos) << todos[i].ccf << "\n" << terceira.caixas;
+        EXPECT_EQ(texto.find(outra), std::string::npos) << todos[i].ccf << "\n" << terceira.caixas;
+    }
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+}
 
 // The demo company's movement files put back after its closing (a backup
 // restored), its mark lost: its files, stamped with this printer's serial,
@@ -1424,7 +1593,8 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
         const char* sincroniza = std::getenv(kVariavelSincroniza);
-        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e);
+        const char* grupo = std::getenv(kVariavelGrupo);
+        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e, grupo ? std::atoi(grupo) : 0);
         return true;
     });
     for (const std::string& caixa : dia.CaixasMostradas()) r.caixas += caixa + "\n";

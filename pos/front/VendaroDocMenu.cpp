@@ -13,6 +13,7 @@
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -126,7 +127,10 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
 // Another model answers with another serial number: the binding to the
 // printer configured before is dropped, and the new one is bound as the
 // company's opening binds it (the operator asked to use it, its ECF taken).
-// Refused, the next command asks again.
+// Refused, the next command asks again. The drop is the operator's choice
+// and is written to the control file at once: a till stopped before the new
+// printer is bound reads no old serial at its next start (which would refuse
+// the new printer for good) and asks to bind it there.
 void CVendaroDoc::VinculaOutraImpressora() {
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string vinculada =
@@ -137,6 +141,7 @@ void CVendaroDoc::VinculaOutraImpressora() {
         IguaisSemCaixa(serie, vinculada))
         return;
     std::memset(controle.cNumeroSerie, 0, sizeof controle.cNumeroSerie);
+    CVendaroDados().GravaControle(controle);
     if (m_tela) m_tela->IdentificaImpressora(false);
 }
 

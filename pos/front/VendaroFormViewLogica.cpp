@@ -182,7 +182,17 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         if (m_documento) m_documento->CarregaDadosECF();
         REG_DPL_ECF ecf{};
         if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
+        // The ECF's settings are taken from its record, the printer it is
+        // bound to is not: that is the control file's (an identification
+        // binds it, a replacement drops it). Taken from the record, a
+        // binding dropped before the new printer was bound would come back
+        // as the old printer's, or as the new one's with the old printer's
+        // movements never closed.
+        REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        char vinculada[sizeof controle.cNumeroSerie];
+        std::memcpy(vinculada, controle.cNumeroSerie, sizeof vinculada);
         ConfereTruncamento(ecf);
+        std::memcpy(controle.cNumeroSerie, vinculada, sizeof vinculada);
         InicializaControlesEmpresa();
         // The logo the last synchronisation left in the company's folder.
         if (m_carregaLogotipo) m_carregaLogotipo(empresa);

@@ -18,6 +18,8 @@
 #include "contracts/bridge/Rostal.h"
 #include "contracts/bridge/RostalVinculoECF.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
@@ -438,6 +440,7 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
         if (buscaDados && buscaDados(empresa, controle.iUsuario, controle.lSessao, controle.iFilial, &preenchido)) {
             controle = preenchido;
             dados.GravaControle(controle);
+            PontoMorte(morte::VinculoControleGravado);
         } else {
             registrado = false;
         }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/files/ZTArqEx.h"
@@ -906,10 +908,21 @@ std::string NomeSerieMarca(const std::string& empresa, int32_t ecf) {
 struct SCCFsDeOutras {
     std::vector<std::pair<std::string, int32_t>> marcas;
     std::map<int32_t, std::string> porArquivos;
-    const std::string* PorMarca(int32_t ccf) const {
+    // The company whose mark covers `ccf` most closely: the one that sold
+    // it when each company sold its coupons in one run, the next one's after
+    // it (a mark also covers the CCFs before it that other companies hold).
+    // Companies tied at that mark are all named ("A ou B"); empty when no
+    // mark covers it.
+    std::string PorMarca(int32_t ccf) const {
+        int32_t menor = 0;
         for (const auto& [empresa, marca] : marcas)
-            if (ccf <= marca) return &empresa;
-        return nullptr;
+            if (ccf <= marca && (menor == 0 || marca < menor)) menor = marca;
+        std::set<std::string> empresas;
+        for (const auto& [empresa, marca] : marcas)
+            if (menor != 0 && marca == menor) empresas.insert(empresa);
+        std::string nomes;
+        for (const std::string& empresa : empresas) nomes += (nomes.empty() ? "" : " ou ") + empresa;
+        return nomes;
     }
 };
 
@@ -1077,13 +1090,16 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
         for (const std::string& aviso : m_avisosEnvio) *motivo += "\n" + aviso;
         return false;
     }
+    PontoMorte(morte::TrocaMovimentosEnviados);
     RemoveArquivosCupons(empresa, u, l);
+    PontoMorte(morte::TrocaCuponsRemovidos);
     RemoveArquivoLogCOO(empresa, u, l);
     for (const std::string& caminho : {caminhoCupons, caminhoLog})
         if (ArquivoExiste(caminho)) {
             *motivo = "o arquivo " + caminho + " não pôde ser removido";
             return false;
         }
+    PontoMorte(morte::TrocaArquivosRemovidos);
     // The earlier printer's last CCF first: a start killed between the two
     // writes keeps the old mark, which the next binding replaces again.
     const int32_t anterior = std::max({maiorCCF, CCFNaBaseCentral(empresa, ecf), CCFImpressoraAnterior(empresa, ecf)});
@@ -1094,6 +1110,7 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
         *motivo = "a marca dos cupons na base central não pôde ser gravada";
         return false;
     }
+    PontoMorte(morte::TrocaMarcasGravadas);
     return true;
 }
 
@@ -1186,10 +1203,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                         std::erase_if(deOutras.marcas,
                                       [ccfImpressora](const auto& m) { return m.second > ccfImpressora; });
                     }
-                    const std::string* marca = deOutras.PorMarca(ccf);
+                    const std::string marca = deOutras.PorMarca(ccf);
                     const auto arquivo = deOutras.porArquivos.find(ccf);
-                    if (marca) {
-                        dasOutras[*marca].push_back(ccf);
+                    if (!marca.empty()) {
+                        dasOutras[marca].push_back(ccf);
                     } else if (arquivo != deOutras.porArquivos.end()) {
                         // Still in its files, not known to be sent: the mark
                         // of this company does not pass it.
@@ -1229,9 +1246,11 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             if (naBaseCentral)
                 for (const auto& [outra, ccfs] : dasOutras)
                     for (const auto& [de, ate] : Faixas(ccfs))
-                        naBaseCentral->push_back(FaixaCCF(de, ate) + ecfTexto + ": da empresa " + outra +
-                                                 " desta instalação, que " + (de == ate ? "o" : "os") +
-                                                 " guarda (esta impressora serve às duas empresas).");
+                        naBaseCentral->push_back(
+                            FaixaCCF(de, ate) + ecfTexto +
+                            (outra.find(" ou ") == std::string::npos ? ": da empresa " : ": de uma das empresas ") +
+                            outra + " desta instalação, que " + (de == ate ? "o" : "os") +
+                            " guarda (esta impressora serve a mais de uma empresa desta instalação).");
             // What the central database (or another company's, for its own
             // coupons) was seen holding, from the floor up to the first coupon
             // nobody holds or another company holds only in its files.
