@@ -262,3 +262,49 @@ TEST_F(ComChamada, ServidorParadoNaoPrendeQuemAtiva) {
     EXPECT_EQ(primeiro->Soma(2, 3, &soma), S_OK);
     EXPECT_EQ(soma, 5);
 }
+
+// Clients of a stopped server past its listening queue: each fails within the
+// call's limit too (none waits in its connect for the server to go on), and the
+// server, going on, serves a new client as before.
+TEST_F(ComChamada, MuitosClientesDeUmServidorParadoFalhamTodosNoLimite) {
+    constexpr int kClientes = 200;  // past the server's listening queue (128)
+    ASSERT_TRUE(GravaValorCom("EsperaChamada", 300u));
+    std::unique_ptr<ITesteCom> primeiro;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &primeiro), S_OK);
+    const pid_t servidor = PidDe(*primeiro);
+    ASSERT_EQ(kill(servidor, SIGSTOP), 0);
+    // A client left waiting is freed when the server goes on, and is then
+    // served late: the test fails instead of hanging.
+    std::atomic<int> terminados{0};
+    std::thread vigia([&] {
+        for (int i = 0; i < 400 && terminados < kClientes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(servidor, SIGCONT);
+    });
+    std::vector<HRESULT> resultados(kClientes, E_FAIL);
+    std::vector<std::unique_ptr<ITesteCom>> objs(kClientes);
+    std::vector<std::thread> clientes;
+    for (int c = 0; c < kClientes; ++c)
+        clientes.emplace_back([&, c] {
+            resultados[c] = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &objs[c]);
+            ++terminados;
+        });
+    for (auto& t : clientes) t.join();
+    kill(servidor, SIGCONT);
+    vigia.join();
+    int servidosTarde = 0;
+    for (int c = 0; c < kClientes; ++c) {
+        if (resultados[c] != CO_E_SERVER_EXEC_FAILURE) ++servidosTarde;
+        EXPECT_EQ(Hr(resultados[c]), Hr(CO_E_SERVER_EXEC_FAILURE)) << "cliente " << c;
+    }
+    EXPECT_EQ(servidosTarde, 0);
+    objs.clear();
+    // Going on, the server serves a new client, its answers its own.
+    std::unique_ptr<ITesteCom> novo;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &novo), S_OK);
+    EXPECT_EQ(PidDe(*novo), servidor);
+    int32_t soma = 0;
+    EXPECT_EQ(novo->Soma(20, 22, &soma), S_OK);
+    EXPECT_EQ(soma, 42);
+    EXPECT_EQ(primeiro->Soma(2, 3, &soma), S_OK);
+    EXPECT_EQ(soma, 5);
+}
