@@ -93,8 +93,17 @@ enum class Tentativa { Conectado, SemServidor, Recusado };
 // Connects and asks the server for an object. SemServidor when nothing
 // answers (no socket, a stale one, or a server that closed while suspending).
 Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* clienteRemoto, int* fd, HRESULT* hr) {
-    CDescritor s(ZtComConectaSocket(ZtComCaminhoSocket(clsid)));
-    if (!s.Aberto()) return Tentativa::SemServidor;
+    // A server that took the connection answers within the call's limit: one
+    // stopped or stuck does not hold its clients for ever, neither those it
+    // left in its listening queue nor those waiting for room in it. Closed
+    // without an answer, it was suspending: the caller starts another.
+    const int espera = static_cast<int>(std::min<uint32_t>(ZtComEsperaChamada(), INT_MAX));
+    CDescritor s(ZtComConectaSocket(ZtComCaminhoSocket(clsid), espera));
+    if (!s.Aberto()) {
+        if (errno != EAGAIN) return Tentativa::SemServidor;
+        *hr = CO_E_SERVER_EXEC_FAILURE;
+        return Tentativa::Recusado;
+    }
     // The socket could have been put there by someone else: serve no one but our own user.
     if (!ZtComMesmoUsuario(s.Fd())) {
         *hr = E_ACCESSDENIED;
@@ -104,10 +113,6 @@ Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* c
         ZtComMontaAtivacao({clsid, iid, clienteRemoto != nullptr, clienteRemoto ? *clienteRemoto : std::string()});
     std::vector<uint8_t> resposta;
     if (!ZtComEnviaQuadro(s.Fd(), pedido.data(), pedido.size())) return Tentativa::SemServidor;
-    // A server that took the connection answers within the call's limit: one
-    // stopped or stuck does not hold its clients for ever. Closed without an
-    // answer, it was suspending: the caller starts another.
-    const int espera = static_cast<int>(std::min<uint32_t>(ZtComEsperaChamada(), INT_MAX));
     pollfd pf{s.Fd(), POLLIN, 0};
     int pronto;
     do pronto = poll(&pf, 1, espera);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -150,7 +151,7 @@ bool ZtComMesmoUsuario(int fd) {
     return cred.uid == geteuid();
 }
 
-int ZtComConectaSocket(const std::string& caminho) {
+int ZtComConectaSocket(const std::string& caminho, int esperaMs) {
     sockaddr_un end{};
     end.sun_family = AF_UNIX;
     if (caminho.size() >= sizeof end.sun_path) {
@@ -160,9 +161,22 @@ int ZtComConectaSocket(const std::string& caminho) {
     std::memcpy(end.sun_path, caminho.c_str(), caminho.size() + 1);
     CDescritor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.Aberto()) return -1;
+    // A program that stopped taking connections leaves them in its queue; past
+    // its length a connect waits for it, here at most esperaMs.
+    timeval limite{};
+    if (esperaMs >= 0) {
+        limite.tv_sec = esperaMs / 1000;
+        limite.tv_usec = (esperaMs % 1000) * 1000;
+        if (esperaMs == 0) limite.tv_usec = 1;
+        if (setsockopt(fd.Fd(), SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite) != 0) return -1;
+    }
     int r;
     do r = connect(fd.Fd(), reinterpret_cast<sockaddr*>(&end), sizeof end);
     while (r < 0 && errno == EINTR);
+    if (r == 0 && esperaMs >= 0) {
+        const timeval semLimite{};
+        if (setsockopt(fd.Fd(), SOL_SOCKET, SO_SNDTIMEO, &semLimite, sizeof semLimite) != 0) r = -1;
+    }
     if (r != 0) {
         int e = errno;
         fd.Fecha();

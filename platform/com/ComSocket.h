@@ -46,4 +46,6 @@ private:
 bool ZtComMesmoUsuario(int fd);
 
 // Connects to the socket at `caminho`; -1 with errno set on failure.
-int ZtComConectaSocket(const std::string& caminho);
+// esperaMs >= 0 bounds the wait of a connect to a program whose listening
+// queue is full (it fails with EAGAIN); the socket given back has no limit.
+int ZtComConectaSocket(const std::string& caminho, int esperaMs = -1);
