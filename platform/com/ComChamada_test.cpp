@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -307,4 +308,48 @@ TEST_F(ComChamada, MuitosClientesDeUmServidorParadoFalhamTodosNoLimite) {
     EXPECT_EQ(soma, 42);
     EXPECT_EQ(primeiro->Soma(2, 3, &soma), S_OK);
     EXPECT_EQ(soma, 5);
+}
+
+// A server slow to make its object (kEsperaCriacoesJuntasMs, waiting for a
+// second client that does not come) serves within the call's limit, the
+// limit being the default when unset, 0 or not a number; past a limit set
+// lower, the client gets a refusal, and the object then made for it is not
+// what the next client receives.
+TEST_F(ComChamada, CriacaoLentaServidaDentroDoLimite) {
+    struct Caso {
+        const char* nome;
+        std::function<bool()> grava;
+        HRESULT esperado;
+    };
+    const Caso casos[] = {
+        {"sem valor", [] { return true; }, S_OK},
+        {"acima da criação", [] { return GravaValorCom("EsperaChamada", 3u * kEsperaCriacoesJuntasMs); }, S_OK},
+        {"zero", [] { return GravaValorCom("EsperaChamada", 0u); }, S_OK},
+        {"texto", [] { return GravaValorCom("EsperaChamada", std::string("muito")); }, S_OK},
+        {"abaixo da criação", [] { return GravaValorCom("EsperaChamada", kEsperaCriacoesJuntasMs / 4u); },
+         CO_E_SERVER_EXEC_FAILURE},
+    };
+    setenv("ZT_TESTE_CRIACOES_JUNTAS", "2", 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(c.grava());
+        std::unique_ptr<ITesteCom> t;
+        EXPECT_EQ(Hr(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t)), Hr(c.esperado));
+        if (!t) {
+            // The second client lets the first creation end; each gets its own answer.
+            ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t), S_OK);
+        }
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(40, 2, &soma), S_OK);
+        EXPECT_EQ(soma, 42);
+        // The object made for a client that gave up goes with its connection.
+        int32_t vivos = 0;
+        EXPECT_TRUE(EsperaAte([&] { return t->Identifica(nullptr, &vivos, nullptr) == S_OK && vivos == 1; })) << vivos;
+        const pid_t pid = PidDe(*t);
+        // Each case has a program of its own, its creations not yet met.
+        t.reset();
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(EsperaAte([&] { return !ProcessoExiste(pid); }));
+    }
+    unsetenv("ZT_TESTE_CRIACOES_JUNTAS");
 }
