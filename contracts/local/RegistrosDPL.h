@@ -184,11 +184,31 @@ static_assert(offsetof(REG_DPL_CX_CC, cEnviado) == 95);
 static_assert(offsetof(REG_DPL_CX_CC, cCPF_CNPJ) == 97);
 static_assert(offsetof(REG_DPL_CX_CC, lPosTexto) == 120);
 
-// The 120-byte coupon header of data versions before the CCF field.
+// The 120-byte coupon header of data versions before the CCF field: the
+// current fields less lNumeroCCF, seven reserved bytes at the end, no
+// lPosTexto. Read only by the data-version conversion.
 struct REG_DPL_CX_CC_V72 {
-    uint8_t cValores[48];               // 0   money, time and COO, as in the current layout
-    uint8_t cPonteiros[28];             // 48  message .. order key
-    uint8_t cContadores[14];            // 76  counts, dates and pointers
+    int64_t vValorDescItens;            // 0
+    int64_t vValorDescEspeciais;        // 8
+    int64_t vValorAcrescimos;           // 16
+    int64_t vValorTotal;                // 24
+    int64_t vValorRecebido;             // 32
+    int32_t lHoraEmissao;               // 40
+    int32_t lNumeroCupom;               // 44 COO
+    int32_t lPonteiroMensagem;          // 48
+    int32_t lSeqPreVenda;               // 52
+    int32_t lPosFisica;                 // 56
+    int32_t lPonteiroItens;             // 60
+    int32_t lPonteiroParcelas;          // 64
+    int32_t lPonteiroCliente;           // 68
+    int32_t lChavePedido;               // 72
+    uint16_t iQtdItens;                 // 76
+    uint16_t iQtdParcelas;              // 78
+    uint16_t iDataEmissao;              // 80
+    uint16_t iMAPreVenda;               // 82
+    uint16_t iPonteiroVendedor;         // 84
+    uint16_t iPonteiroECF;              // 86
+    uint16_t iPonteiroCondicoesPgto;    // 88
     uint8_t cStatus;                    // 90
     uint8_t cEnviado;                   // 91
     uint8_t cPessoaFisJur;              // 92
@@ -196,7 +216,31 @@ struct REG_DPL_CX_CC_V72 {
     uint8_t cReservado[7];              // 113
 };
 static_assert(sizeof(REG_DPL_CX_CC_V72) == 120);
+static_assert(offsetof(REG_DPL_CX_CC_V72, vValorDescItens) == 0);
+static_assert(offsetof(REG_DPL_CX_CC_V72, vValorDescEspeciais) == 8);
+static_assert(offsetof(REG_DPL_CX_CC_V72, vValorAcrescimos) == 16);
+static_assert(offsetof(REG_DPL_CX_CC_V72, vValorTotal) == 24);
+static_assert(offsetof(REG_DPL_CX_CC_V72, vValorRecebido) == 32);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lHoraEmissao) == 40);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lNumeroCupom) == 44);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lPonteiroMensagem) == 48);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lSeqPreVenda) == 52);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lPosFisica) == 56);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lPonteiroItens) == 60);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lPonteiroParcelas) == 64);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lPonteiroCliente) == 68);
+static_assert(offsetof(REG_DPL_CX_CC_V72, lChavePedido) == 72);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iQtdItens) == 76);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iQtdParcelas) == 78);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iDataEmissao) == 80);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iMAPreVenda) == 82);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iPonteiroVendedor) == 84);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iPonteiroECF) == 86);
+static_assert(offsetof(REG_DPL_CX_CC_V72, iPonteiroCondicoesPgto) == 88);
 static_assert(offsetof(REG_DPL_CX_CC_V72, cStatus) == 90);
+static_assert(offsetof(REG_DPL_CX_CC_V72, cEnviado) == 91);
+static_assert(offsetof(REG_DPL_CX_CC_V72, cPessoaFisJur) == 92);
+static_assert(offsetof(REG_DPL_CX_CC_V72, cCPF_CNPJ) == 93);
 static_assert(offsetof(REG_DPL_CX_CC_V72, cReservado) == 113);
 
 // File 3: coupon item.

@@ -82,27 +82,18 @@ TEST_F(ComAtivacao, InterfaceQueAClasseNaoServe) {
 TEST_F(ComAtivacao, ClientesQueCorremJuntosIniciamUmSoServidor) {
     constexpr int kClientes = 6;
     std::vector<pid_t> pids(kClientes, 0);
-    std::vector<std::unique_ptr<ITesteCom>> objetos(kClientes);
-    std::atomic<int> largada{0};
-    std::vector<std::thread> ts;
-    for (int i = 0; i < kClientes; ++i)
-        ts.emplace_back([&, i] {
-            ++largada;
-            while (largada < kClientes) std::this_thread::yield();
-            if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &objetos[i]) == S_OK) {
-                int32_t pid = 0;
-                objetos[i]->Identifica(&pid, nullptr, nullptr);
-                pids[i] = pid;
-            }
-        });
-    for (auto& t : ts) t.join();
+    const std::vector<SAtivacao> ativacoes = AtivamJuntos(kClientes, [&](int i, ITesteCom& objeto) {
+        int32_t pid = 0;
+        objeto.Identifica(&pid, nullptr, nullptr);
+        pids[i] = pid;
+    });
     for (int i = 0; i < kClientes; ++i) {
         m_pids.insert(pids[i]);
         EXPECT_NE(pids[i], 0);
         EXPECT_EQ(pids[i], pids[0]);
     }
     int32_t objetosVivos = 0;
-    objetos[0]->Identifica(nullptr, &objetosVivos, nullptr);
+    ativacoes[0].objeto->Identifica(nullptr, &objetosVivos, nullptr);
     EXPECT_EQ(objetosVivos, kClientes);
 }
 

@@ -129,31 +129,27 @@ std::string CCF(int ccf) {
     return texto;
 }
 
+// How many coupons the central database holds where `condicao` (the test's
+// own text) holds; -1 when it cannot be opened.
+long long ContaCuponsCentrais(const std::string& condicao) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return -1;
+    }
+    long long quantos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE " + condicao, soci::into(quantos);
+    return quantos;
+}
+
 // The central coupons of that ECF and COO (any ECF when `ecf` is 0).
 long long CuponsCentrais(int ecf, int coo) {
-    CBaseCentral base;
-    std::string erro;
-    if (!base.Abre(&erro)) {
-        ADD_FAILURE() << erro;
-        return -1;
-    }
-    long long quantos = 0;
-    std::string sql = "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = " + std::to_string(coo);
-    if (ecf != 0) sql += " AND ecf = " + std::to_string(ecf);
-    base.Sessao() << sql, soci::into(quantos);
-    return quantos;
+    std::string condicao = "empresa = 'DEMO' AND coo = " + std::to_string(coo);
+    if (ecf != 0) condicao += " AND ecf = " + std::to_string(ecf);
+    return ContaCuponsCentrais(condicao);
 }
-long long TodosCuponsCentrais() {
-    CBaseCentral base;
-    std::string erro;
-    if (!base.Abre(&erro)) {
-        ADD_FAILURE() << erro;
-        return -1;
-    }
-    long long quantos = 0;
-    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO'", soci::into(quantos);
-    return quantos;
-}
+long long TodosCuponsCentrais() { return ContaCuponsCentrais("empresa = 'DEMO'"); }
 
 // What the next start did: whether the sale's coupon was printed and
 // closed, the boxes it showed, the synchronisation's tape.
@@ -731,7 +727,36 @@ INSTANTIATE_TEST_SUITE_P(Marcas, SerieDaImpressora,
 // database once; the new printer sells from its own counters, now and at
 // the next start (a fresh process), with no gap named and the
 // synchronisation OK.
-class ImpressoraTrocada : public CCuponsPerdidosBase,
+class CImpressoraTrocadaBase : public CCuponsPerdidosBase {
+protected:
+    // After the binding: its synchronisation OK, the old printer's two
+    // coupons in `pastaAntiga`'s journal and the new one's first in
+    // `pastaNova`'s. At the next start (a fresh process) on the new printer
+    // the till sells with no gap and no serial named, the synchronisation
+    // OK, and every coupon of both journals is in the central database
+    // once, under the ECF.
+    void ConfereTroca(const std::string& tapeVinculo, const std::string& pastaAntiga, const std::string& pastaNova,
+                      int ecf) {
+        EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+        const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pastaAntiga);
+        ASSERT_EQ(antigos.size(), 2u);
+        EXPECT_EQ(CuponsImpressos(pastaNova).size(), 1u);
+
+        m_pastaImpressora = pastaNova;
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+        EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        const std::vector<SDocumentoJornal> novos = CuponsImpressos(pastaNova);
+        ASSERT_EQ(novos.size(), 2u);
+        for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+        for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+        EXPECT_EQ(TodosCuponsCentrais(), 4);
+    }
+};
+
+class ImpressoraTrocada : public CImpressoraTrocadaBase,
                           public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, bool>> {};
 
 // The simulated printer of that brand's folder on COM2, and its serial.
@@ -755,18 +780,42 @@ bool SerieNovaNaBaseCentral(CDiaRoteiro& dia, int ecf) {
                                   "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)});
 }
 
-// The new printer's port chosen in the printer's window (3009), as the
-// operator walks the list, when the window opens.
-void EscolhePortaCOM2(Estado& e) {
-    e.Espera("3009", [&e](QDialog* d) {
-        auto* porta = e.Controle<QComboBox>(d, 3032);
-        if (!porta) return;
-        porta->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(porta, Qt::Key_Home);
-        for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
-            QTest::keyClick(porta, Qt::Key_Down);
+// The new printer's port chosen in the printer's window (3009) when the
+// window opens, as the operator walks the brand page's port list `lista`
+// (the Bematech page's by default), then the window confirmed; with no list
+// (0: the page has none enabled) the window is confirmed as it stands.
+void EscolhePortaCOM2(Estado& e, int lista = 3032) {
+    e.Espera("3009", [&e, lista](QDialog* d) {
+        if (lista != 0) {
+            auto* porta = e.Controle<QComboBox>(d, lista);
+            if (!porta) return;
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+        }
         e.Clica(e.Controle(d, 1));
     });
+}
+
+// The binding of the new printer, its port chosen: the printer's window
+// confirmed (no X reading), the ECFs' records ("Emissores") brought from the
+// central database, then the binding's synchronisation (its tape in
+// `tapeVinculo`); the till bound to serial `serie` under the same ECF, and a
+// coupon sold on the new printer. False when the command or the sale failed.
+bool VinculaNovaEVende(Estado& e, const std::string& serie, int ecf, std::string& tapeVinculo) {
+    e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+    if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+    e.Ativa();
+    const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
+    e.Ativa();
+    tapeVinculo = Sincroniza(e);
+    const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+    EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)), serie)
+        << tapeRecusa << "\n---\n" << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
+    EXPECT_EQ(controle.iPonteiroECF, ecf);
+    VendeDuasUnidades(e, "1004");
+    return !e.Tela()->Logica().Venda().cupomAberto;
 }
 
 TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsOwnCounters) {
@@ -779,39 +828,9 @@ TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsO
         if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
         // The new printer's port chosen, as the operator walks the list.
         EscolhePortaCOM2(e);
-        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
-        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
-        e.Ativa();
-        // The ECFs' records ("Emissores") brought from the central database,
-        // then the binding.
-        const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
-        e.Ativa();
-        tapeVinculo = Sincroniza(e);
-        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
-        EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
-                  kSerieNova)
-            << tapeRecusa << "\n---\n" << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
-        EXPECT_EQ(controle.iPonteiroECF, ecf);
-        VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().Venda().cupomAberto;
+        return VinculaNovaEVende(e, kSerieNova, ecf, tapeVinculo);
     })) << Falhas();
-    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
-    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta);
-    ASSERT_EQ(antigos.size(), 2u);
-    EXPECT_EQ(CuponsImpressos(kPastaNova).size(), 1u);
-
-    m_pastaImpressora = kPastaNova;
-    const SReinicio r = Reinicia();
-    EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
-    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-    // Every coupon of both journals in the central database once, under the ECF.
-    const std::vector<SDocumentoJornal> novos = CuponsImpressos(kPastaNova);
-    ASSERT_EQ(novos.size(), 2u);
-    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    EXPECT_EQ(TodosCuponsCentrais(), 4);
+    ConfereTroca(tapeVinculo, pasta, kPastaNova, ecf);
 }
 
 // The replacement of the test above, made on the open till: the ECF's
@@ -1185,7 +1204,7 @@ bool TrocaNaMesmaPorta(const std::string& pasta, const std::string& pastaAntiga,
     return !ec;
 }
 
-class ImpressoraTrocadaMarca : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SMarcaTrocada> {};
+class ImpressoraTrocadaMarca : public CImpressoraTrocadaBase, public ::testing::WithParamInterface<SMarcaTrocada> {};
 
 TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
     const SMarcaTrocada& m = GetParam();
@@ -1193,7 +1212,7 @@ TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
     ASSERT_NE(marca, nullptr);
     ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
     const std::string pastaAntiga = m.listaPorta != 0 ? marca->pastaEstado : std::string(m.marca) + "-antiga";
-    std::string tapeVinculo, serieLida;
+    std::string tapeVinculo;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
         VendeDuasUnidades(e, "1004");
@@ -1206,47 +1225,10 @@ TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
             ADD_FAILURE() << "the new printer could not be plugged in";
             return false;
         }
-        e.Espera("3009", [&e, &m](QDialog* d) {
-            if (m.listaPorta != 0) {
-                auto* porta = e.Controle<QComboBox>(d, m.listaPorta);
-                if (!porta) return;
-                porta->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(porta, Qt::Key_Home);
-                for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
-                    QTest::keyClick(porta, Qt::Key_Down);
-            }
-            e.Clica(e.Controle(d, 1));
-        });
-        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
-        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
-        e.Ativa();
-        const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
-        e.Ativa();
-        tapeVinculo = Sincroniza(e);
-        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
-        serieLida = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
-        EXPECT_EQ(serieLida, m.serieNova) << tapeRecusa << "\n---\n"
-                                          << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
-        EXPECT_EQ(controle.iPonteiroECF, ecf);
-        VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().Venda().cupomAberto;
+        EscolhePortaCOM2(e, m.listaPorta);
+        return VinculaNovaEVende(e, m.serieNova, ecf, tapeVinculo);
     })) << Falhas();
-    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
-    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pastaAntiga);
-    ASSERT_EQ(antigos.size(), 2u);
-    EXPECT_EQ(CuponsImpressos(m.pastaNova).size(), 1u);
-
-    m_pastaImpressora = m.pastaNova;
-    const SReinicio r = Reinicia();
-    EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
-    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-    const std::vector<SDocumentoJornal> novos = CuponsImpressos(m.pastaNova);
-    ASSERT_EQ(novos.size(), 2u);
-    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    EXPECT_EQ(TodosCuponsCentrais(), 4);
+    ConfereTroca(tapeVinculo, pastaAntiga, m.pastaNova, ecf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
@@ -1307,15 +1289,7 @@ bool CopiaEmpresaCentral(const std::string& de, const std::string& para) {
 }
 
 long long CuponsCentraisDaEmpresa(const std::string& empresa) {
-    CBaseCentral base;
-    std::string erro;
-    if (!base.Abre(&erro)) {
-        ADD_FAILURE() << erro;
-        return -1;
-    }
-    long long quantos = 0;
-    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = '" + empresa + "'", soci::into(quantos);
-    return quantos;
+    return ContaCuponsCentrais("empresa = '" + empresa + "'");
 }
 
 class CDuasEmpresasBase : public CCuponsPerdidosBase {
@@ -1370,8 +1344,51 @@ protected:
         return r;
     }
 
+    // The demo company's day sold and closed (VendeEFechaDemo), its two
+    // coupons in the printer's journal.
+    struct SDiaDemo {
+        std::string pasta;
+        int ecf = 0;
+        std::vector<std::string> arquivos;
+        std::vector<SDocumentoJornal> impressos;
+    };
+    void FechaDiaDemo(SDiaDemo* dia) {
+        ASSERT_TRUE(VendeEFechaDemo(dia->pasta, &dia->ecf, &dia->arquivos)) << Falhas();
+        dia->impressos = CuponsImpressos(dia->pasta);
+        ASSERT_EQ(dia->impressos.size(), 2u);
+    }
+
+    // The other company sold, and its boxes named the demo company's CCFs
+    // as that company's.
+    static void EsperaVendaComCuponsDaDemo(const SReinicio& aberta, const SDiaDemo& dia) {
+        EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+        EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+        for (const SDocumentoJornal& d : dia.impressos)
+            EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+        EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+    }
+
+    // The other company named the demo company's CCFs as held by nobody it
+    // knows and sold nothing: no coupon printed, none of it central.
+    static void EsperaCuponsSemDonoENenhumaVenda(const SReinicio& aberta, const SDiaDemo& dia) {
+        EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
+        for (const SDocumentoJornal& d : dia.impressos)
+            EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
+        EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
+        EXPECT_EQ(CuponsImpressos(dia.pasta).size(), 2u);
+        EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+    }
+
     ZtBackendTeste m_backend = ZtBackendTeste::sqlite;
 };
+
+constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
+
+// The installation's mark of the demo company's ECF removed.
+LONG ApagaMarcaDemo(int ecf) {
+    return ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                              std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+}
 
 class DuasEmpresas : public CDuasEmpresasBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
 
@@ -1381,24 +1398,18 @@ class DuasEmpresas : public CDuasEmpresasBase, public ::testing::WithParamInterf
 // coupons are in the central database under that company.
 TEST_P(DuasEmpresas, TheOtherCompanysCouponsAreSaidAndNotLost) {
     ZT_PREPARA(PreparaDuas(GetParam()));
-    std::string pasta;
-    ASSERT_TRUE(VendeEFechaDemo(pasta)) << Falhas();
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
     ASSERT_FALSE(fs::exists(CaminhoDemo(ARQ_DPL_CX_CC)));
-    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
-    ASSERT_EQ(daDemo.size(), 2u);
     ASSERT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
 
-    const SReinicio aberta = AbreOutraEVende(pasta);
-    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
-    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
-    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
-    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+    EsperaVendaComCuponsDaDemo(AbreOutraEVende(dia.pasta), dia);
 
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
     EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-    EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
+    EXPECT_EQ(CuponsImpressos(dia.pasta).size(), 4u);
     EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
     EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
 }
@@ -1449,22 +1460,12 @@ TEST_P(DuasEmpresas, AThirdCompanyNamesEachCouponWithTheCompanyThatSoldIt) {
 // next start.
 TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
     ZT_PREPARA(PreparaDuas(GetParam()));
-    std::string pasta;
-    int ecf = 0;
-    std::vector<std::string> arquivos;
-    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf, &arquivos)) << Falhas();
-    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
-    ASSERT_EQ(daDemo.size(), 2u);
-    RestauraMovimentos(arquivos);
-    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
-                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
-              ERROR_SUCCESS);
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    RestauraMovimentos(dia.arquivos);
+    ASSERT_EQ(ApagaMarcaDemo(dia.ecf), ERROR_SUCCESS);
 
-    const SReinicio aberta = AbreOutraEVende(pasta);
-    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
-    EXPECT_EQ(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
-    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
-    EXPECT_NE(aberta.caixas.find(std::string("empresa ") + kEmpresaDemo), std::string::npos) << aberta.caixas;
+    EsperaVendaComCuponsDaDemo(AbreOutraEVende(dia.pasta), dia);
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
@@ -1478,28 +1479,17 @@ TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
 // the other company names them and sells nothing.
 TEST_P(DuasEmpresas, TheOtherCompanysFilesFromAnotherInstallationHoldNothing) {
     ZT_PREPARA(PreparaDuas(GetParam()));
-    std::string pasta;
-    int ecf = 0;
-    std::vector<std::string> arquivos;
-    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf, &arquivos)) << Falhas();
-    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
-    ASSERT_EQ(daDemo.size(), 2u);
-    RestauraMovimentos(arquivos);
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    RestauraMovimentos(dia.arquivos);
     CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [](REG_DPL_LOGCOO& l) {
         std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
         std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
         MascaraCampoLogCOO(l.cNumeroSerie, sizeof l.cNumeroSerie);
     });
-    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
-                                 std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(ApagaMarcaDemo(dia.ecf), ERROR_SUCCESS);
 
-    const SReinicio aberta = AbreOutraEVende(pasta);
-    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
-    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
-    EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
-    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
-    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+    EsperaCuponsSemDonoENenhumaVenda(AbreOutraEVende(dia.pasta), dia);
 }
 
 // What the installation knew of the demo company's coupons, damaged with
@@ -1509,16 +1499,9 @@ struct SDanoMarca {
     void (*dana)(int ecf);
 };
 
-constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
-
 const SDanoMarca kDanosMarca[] = {
     // The mark of its ECF gone: nothing says the demo company holds them.
-    {"MarcaPerdida",
-     [](int ecf) {
-         EXPECT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
-                                      std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
-                   ERROR_SUCCESS);
-     }},
+    {"MarcaPerdida", [](int ecf) { EXPECT_EQ(ApagaMarcaDemo(ecf), ERROR_SUCCESS); }},
     // The mark kept, its ECF bound to another printer: that mark counts
     // another printer's coupons, not this one's.
     {"MarcaDeOutraImpressora",
@@ -1549,19 +1532,11 @@ class DuasEmpresasSemDono : public CDuasEmpresasBase,
 TEST_P(DuasEmpresasSemDono, ACCFNobodyHoldsIsNamed) {
     const auto [backend, dano] = GetParam();
     ZT_PREPARA(PreparaDuas(backend));
-    std::string pasta;
-    int ecf = 0;
-    ASSERT_TRUE(VendeEFechaDemo(pasta, &ecf)) << Falhas();
-    const std::vector<SDocumentoJornal> daDemo = CuponsImpressos(pasta);
-    ASSERT_EQ(daDemo.size(), 2u);
-    dano.dana(ecf);
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    dano.dana(dia.ecf);
 
-    const SReinicio aberta = AbreOutraEVende(pasta);
-    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
-    for (const SDocumentoJornal& d : daDemo) EXPECT_NE(aberta.caixas.find(CCF(d.ccf)), std::string::npos) << aberta.caixas;
-    EXPECT_NE(aberta.caixas.find("ausente"), std::string::npos) << aberta.caixas;
-    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
-    EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 0);
+    EsperaCuponsSemDonoENenhumaVenda(AbreOutraEVende(dia.pasta), dia);
 }
 
 INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasSemDono,

@@ -73,6 +73,17 @@ void VoltaAoCupomAntesDoAjuste(int32_t coo) {
     lote.Conclui();
 }
 
+// The closing's mirror in the profile, when it is the coupon the record
+// names: one header, with the record's COO, ECF and day, never a record
+// without its COO and day.
+bool CupomDoEspelho(const REG_ETAPA_FECHAMENTO& etapa, REG_DPL_CX_CC* cupom) {
+    const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
+    if (cabecalhos.size() == 1) *cupom = cabecalhos.front();
+    return cabecalhos.size() == 1 && etapa.lNumeroCupom != 0 && etapa.iDataEmissao != 0 &&
+           cupom->lNumeroCupom == etapa.lNumeroCupom && cupom->iPonteiroECF == etapa.iPonteiroECF &&
+           cupom->iDataEmissao == etapa.iDataEmissao;
+}
+
 }  // namespace
 
 int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD dia) {
@@ -195,85 +206,48 @@ bool CVendaroPagamento::RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& eta
     return true;
 }
 
-bool CVendaroPagamento::RetomaFechamentoInterrompido() {
-    const auto registroEtapa = LeEtapaFechamento();
-    if (!registroEtapa) return true;
-    const REG_ETAPA_FECHAMENTO etapa = *registroEtapa;
+// The coupon the printer ended but the till never stored, stored from the
+// mirror: cancelled, items and all, when the printer cancelled it open.
+// False, the operator told, when the store refuses it.
+bool CVendaroPagamento::GravaCupomDoEspelho(const REG_ETAPA_FECHAMENTO& etapa, REG_DPL_CX_CC& cupom,
+                                            std::vector<REG_DPL_CX_CI>& itens, std::vector<REG_DPL_CX_CP>& parcelas,
+                                            std::vector<REG_DPL_CX_CP_CHQ>& cheques, std::string& texto) {
     const auto passo = static_cast<EEtapaFechamento>(etapa.cEtapa);
-
-    // What the TEF printing may have left open goes first.
-    FechaComprovanteNaoFiscalVinculado();
-    FechaRelatorioGerencial();
-    bool aberto = false;
-    if (!TemCupomAberto(&aberto)) {
-        // The printer does not answer: the record waits.
-        AvisoPendenteSemImpressora(etapa);
+    itens = LeEspelho<REG_DPL_CX_CI>("ItensCupom");
+    parcelas = LeEspelho<REG_DPL_CX_CP>("Parcelas");
+    cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
+    texto = LeTextoFechamento();
+    cupom.lPosFisica = 0;
+    if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora ||
+        passo == EEtapaFechamento::CanceladoGravado) {
+        // The printer cancelled the open coupon before it was stored.
+        cupom.cStatus = 1;
+        MarcaCupomCanceladoAberto(&cupom);
+        for (auto& item : itens) item.cCancelado = 1;
+        MarcaPagamentosNaoRegistrados(cupom.lNumeroCupom, parcelas);
+    }
+    if (!CVendaroDados().GravaCupomFiscal(Empresa(m_controle), cupom, &itens, &parcelas, &cheques, texto)) {
+        // The printer holds the coupon and only the mirror describes it:
+        // both stay, and the till does not sell over them.
+        AvisoComCOO("Não foi possível gravar o Cupom Fiscal Nº ", cupom.lNumeroCupom,
+                    ", já concluído na impressora.\n\nEle continua guardado no caixa e será gravado no próximo "
+                    "início. O caixa será encerrado.",
+                    MB_ICONEXCLAMATION);
         return false;
     }
-    if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
-        return RetomaCancelamentoUltimo(etapa);
-    if (aberto) {
-        // Not ended on the printer: the restart cancels it with the mirror,
-        // as the printer holds it.
-        if (passo == EEtapaFechamento::Encerrando) VoltaAoCupomAntesDoAjuste(etapa.lNumeroCupom);
-        LimpaEtapaFechamento();
-        return true;
-    }
+    if (cupom.cStatus == 1)
+        GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                             EEtapaFechamento::CanceladoGravado);
+    PontoMorteTEF(morte::RetomaGravado);
+    return true;
+}
 
-    const std::string empresa = Empresa(m_controle);
-    CVendaroDados dados;
-    REG_DPL_CX_CC cupom{};
-    std::vector<REG_DPL_CX_CI> itens;
-    std::vector<REG_DPL_CX_CP> parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    std::string texto;
-
-    int32_t registro = LocalizaCupomFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao);
-    const bool jaGravado = registro > 0;
-    if (jaGravado) {
-        if (!dados.LeCupomFiscalCompleto(empresa, registro, &cupom, &itens, &parcelas, &cheques, &texto)) return false;
-    } else {
-        const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
-        if (cabecalhos.size() == 1) cupom = cabecalhos.front();
-        // Only the coupon the record names, and never one without its COO and day.
-        if (cabecalhos.size() != 1 || etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 ||
-            cupom.lNumeroCupom != etapa.lNumeroCupom || cupom.iPonteiroECF != etapa.iPonteiroECF ||
-            cupom.iDataEmissao != etapa.iDataEmissao) {
-            AvisoVendaNaoEncontrada(etapa.lNumeroCupom);
-            LimpaEtapaFechamento();
-            return true;
-        }
-        itens = LeEspelho<REG_DPL_CX_CI>("ItensCupom");
-        parcelas = LeEspelho<REG_DPL_CX_CP>("Parcelas");
-        cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
-        texto = LeTextoFechamento();
-        cupom.lPosFisica = 0;
-        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora ||
-            passo == EEtapaFechamento::CanceladoGravado) {
-            // The printer cancelled the open coupon before it was stored.
-            cupom.cStatus = 1;
-            MarcaCupomCanceladoAberto(&cupom);
-            for (auto& item : itens) item.cCancelado = 1;
-            MarcaPagamentosNaoRegistrados(cupom.lNumeroCupom, parcelas);
-        }
-        if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
-            // The printer holds the coupon and only the mirror describes it:
-            // both stay, and the till does not sell over them.
-            AvisoComCOO("Não foi possível gravar o Cupom Fiscal Nº ", cupom.lNumeroCupom,
-                        ", já concluído na impressora.\n\nEle continua guardado no caixa e será gravado no próximo "
-                        "início. O caixa será encerrado.",
-                        MB_ICONEXCLAMATION);
-            return false;
-        }
-        if (cupom.cStatus == 1)
-            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
-                                 EEtapaFechamento::CanceladoGravado);
-        PontoMorteTEF(morte::RetomaGravado);
-    }
-
-    switch (passo == EEtapaFechamento::CanceladoGravado || (!jaGravado && cupom.cStatus == 1)
-                ? EEtapaFechamento::CanceladoGravado
-                : passo) {
+// What the interrupted step left undone, the coupon stored: `passo` is the
+// record's step, or CanceladoGravado for an open coupon cancelled and stored.
+void CVendaroPagamento::ConcluiEtapaInterrompida(EEtapaFechamento passo, const REG_ETAPA_FECHAMENTO& etapa,
+                                                 REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
+                                                 std::vector<REG_DPL_CX_CP>& parcelas, const std::string& texto) {
+    switch (passo) {
     case EEtapaFechamento::CanceladoGravado:
         // The open coupon cancelled and stored: its export and COO log.
         ExportaVenda(cupom, itens, parcelas, false);
@@ -310,6 +284,56 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         break;
     }
     }
+}
+
+bool CVendaroPagamento::RetomaFechamentoInterrompido() {
+    const auto registroEtapa = LeEtapaFechamento();
+    if (!registroEtapa) return true;
+    const REG_ETAPA_FECHAMENTO etapa = *registroEtapa;
+    const auto passo = static_cast<EEtapaFechamento>(etapa.cEtapa);
+
+    // What the TEF printing may have left open goes first.
+    FechaComprovanteNaoFiscalVinculado();
+    FechaRelatorioGerencial();
+    bool aberto = false;
+    if (!TemCupomAberto(&aberto)) {
+        // The printer does not answer: the record waits.
+        AvisoPendenteSemImpressora(etapa);
+        return false;
+    }
+    if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
+        return RetomaCancelamentoUltimo(etapa);
+    if (aberto) {
+        // Not ended on the printer: the restart cancels it with the mirror,
+        // as the printer holds it.
+        if (passo == EEtapaFechamento::Encerrando) VoltaAoCupomAntesDoAjuste(etapa.lNumeroCupom);
+        LimpaEtapaFechamento();
+        return true;
+    }
+
+    REG_DPL_CX_CC cupom{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    std::string texto;
+    const int32_t registro = LocalizaCupomFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao);
+    const bool jaGravado = registro > 0;
+    if (jaGravado) {
+        if (!CVendaroDados().LeCupomFiscalCompleto(Empresa(m_controle), registro, &cupom, &itens, &parcelas,
+                                                   &cheques, &texto))
+            return false;
+    } else if (!CupomDoEspelho(etapa, &cupom)) {
+        AvisoVendaNaoEncontrada(etapa.lNumeroCupom);
+        LimpaEtapaFechamento();
+        return true;
+    } else if (!GravaCupomDoEspelho(etapa, cupom, itens, parcelas, cheques, texto)) {
+        return false;
+    }
+
+    ConcluiEtapaInterrompida(passo == EEtapaFechamento::CanceladoGravado || (!jaGravado && cupom.cStatus == 1)
+                                 ? EEtapaFechamento::CanceladoGravado
+                                 : passo,
+                             etapa, cupom, itens, parcelas, texto);
     LimpaEtapaFechamento();
     EsvaziaEspelho();
     return true;

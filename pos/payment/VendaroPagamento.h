@@ -123,6 +123,12 @@ private:
     bool ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
                                    std::vector<REG_DPL_CX_CP>& parcelas, std::vector<REG_DPL_CX_CP_CHQ>& cheques);
     bool RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa);
+    bool GravaCupomDoEspelho(const REG_ETAPA_FECHAMENTO& etapa, REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
+                             std::vector<REG_DPL_CX_CP>& parcelas, std::vector<REG_DPL_CX_CP_CHQ>& cheques,
+                             std::string& texto);
+    void ConcluiEtapaInterrompida(EEtapaFechamento passo, const REG_ETAPA_FECHAMENTO& etapa, REG_DPL_CX_CC& cupom,
+                                  std::vector<REG_DPL_CX_CI>& itens, std::vector<REG_DPL_CX_CP>& parcelas,
+                                  const std::string& texto);
     // Whether the printer cancelled the coupon of a cancellation cut short:
     // what the printer says, else the operator's answer with the printer's
     // last document shown.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -1114,6 +1115,89 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
     return true;
 }
 
+namespace {
+
+// Who holds each CCF after the floor up to the last closed one: the central
+// database (`guardados`), another company of the installation (`dasOutras`,
+// by company), or nobody (`faltam`); `seguido` the last CCF of the unbroken
+// run from the floor that the central database or another company's mark
+// holds. One printer may serve several companies of the installation, one
+// after the other: a CCF another company holds is its coupon, said with the
+// company, not this one's loss.
+struct SDonosDosCCFs {
+    std::vector<int32_t> faltam, guardados;
+    std::map<std::string, std::vector<int32_t>> dasOutras;
+    int32_t seguido = 0;
+};
+
+SDonosDosCCFs DonosDosCCFs(int32_t piso, int32_t ultimoFechado, const std::map<int32_t, int32_t>& centrais,
+                           const std::function<const SCCFsDeOutras&()>& deOutras) {
+    SDonosDosCCFs d;
+    d.seguido = piso;
+    bool emSeguida = true;
+    for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf) {
+        if (centrais.count(ccf)) {
+            d.guardados.push_back(ccf);
+        } else {
+            const SCCFsDeOutras& outras = deOutras();
+            const std::string* marca = outras.PorMarca(ccf);
+            const auto arquivo = outras.porArquivos.find(ccf);
+            if (marca) {
+                d.dasOutras[*marca].push_back(ccf);
+            } else if (arquivo != outras.porArquivos.end()) {
+                // Still in its files, not known to be sent: the mark
+                // of this company does not pass it.
+                d.dasOutras[arquivo->second].push_back(ccf);
+                emSeguida = false;
+            } else {
+                d.faltam.push_back(ccf);
+                emSeguida = false;
+            }
+        }
+        if (emSeguida) d.seguido = ccf;
+    }
+    return d;
+}
+
+// The lines that say who holds the CCFs: the lost ones in `linhas`; those
+// the central database or another company holds in `naBaseCentral`, when
+// asked for.
+void DizDonosDosCCFs(const SDonosDosCCFs& d, const std::map<int32_t, int32_t>& centrais, int32_t ecf,
+                     const std::string& caminhoCupons, bool consultada, std::vector<std::string>& linhas,
+                     std::vector<std::string>* naBaseCentral) {
+    char ecfTexto[32];
+    std::snprintf(ecfTexto, sizeof ecfTexto, " do ECF %d", static_cast<int>(ecf));
+    for (const auto& [de, ate] : Faixas(d.faltam)) {
+        std::string linha = FaixaCCF(de, ate) + (de == ate ? " impresso pelo ECF " : " impressos pelo ECF ") +
+                            std::to_string(ecf) + (de == ate ? " e ausente de " : " e ausentes de ") + caminhoCupons;
+        // Asked again before every coupon: once it answers and holds
+        // them, the sale goes on with no restore.
+        linha += consultada ? " e da base central."
+                            : " (a base central não pôde ser consultada: é consultada de novo a cada cupom "
+                              "e, se os guardar, as vendas continuam).";
+        linhas.push_back(linha);
+    }
+    if (!naBaseCentral) return;
+    for (const auto& [de, ate] : Faixas(d.guardados)) {
+        std::string linha = FaixaCCF(de, ate) + ecfTexto;
+        if (de == ate) {
+            char coo[32];
+            std::snprintf(coo, sizeof coo, " (COO %06d)", static_cast<int>(centrais.at(de)));
+            linha += coo;
+        }
+        naBaseCentral->push_back(linha + ": ausente de " + caminhoCupons + ", já está na base central.");
+    }
+    for (const auto& [outra, ccfs] : d.dasOutras)
+        for (const auto& [de, ate] : Faixas(ccfs))
+            naBaseCentral->push_back(
+                FaixaCCF(de, ate) + ecfTexto +
+                (outra.find(" ou ") == std::string::npos ? ": da empresa " : ": de uma das empresas ") + outra +
+                " desta instalação, que " + (de == ate ? "o" : "os") +
+                " guarda (esta impressora serve a mais de uma empresa desta instalação).");
+}
+
+}  // namespace
+
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                                        const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral,
                                                        bool* alheios) {
@@ -1182,79 +1266,26 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             // database's coupons of this ECF may be that printer's.
             for (auto c = centrais.begin(); c != centrais.end();)
                 c = c->first <= CCFImpressoraAnterior(empresa, ecf) ? centrais.erase(c) : std::next(c);
-            // One printer may serve several companies of the installation,
-            // one after the other: a CCF another company holds is its
-            // coupon, said with the company, not this one's loss.
+            // This printer's CCFs other companies hold, read once, when the
+            // first CCF the central database does not hold asks for them.
             SCCFsDeOutras deOutras;
             bool outrasLidas = false;
-            std::vector<int32_t> faltam, guardados;
-            std::map<std::string, std::vector<int32_t>> dasOutras;
-            int32_t seguido = piso;
-            bool emSeguida = true;
-            for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf) {
-                if (centrais.count(ccf)) {
-                    guardados.push_back(ccf);
-                } else {
-                    if (!outrasLidas && !serieImpressora.empty()) {
-                        outrasLidas = true;
-                        LeCCFsDeOutras(empresa, serieImpressora, caminhoCupons, deOutras);
-                        // A mark past every CCF this printer counted is not
-                        // a mark of this printer's coupons: it counts none.
-                        std::erase_if(deOutras.marcas,
-                                      [ccfImpressora](const auto& m) { return m.second > ccfImpressora; });
-                    }
-                    const std::string marca = deOutras.PorMarca(ccf);
-                    const auto arquivo = deOutras.porArquivos.find(ccf);
-                    if (!marca.empty()) {
-                        dasOutras[marca].push_back(ccf);
-                    } else if (arquivo != deOutras.porArquivos.end()) {
-                        // Still in its files, not known to be sent: the mark
-                        // of this company does not pass it.
-                        dasOutras[arquivo->second].push_back(ccf);
-                        emSeguida = false;
-                    } else {
-                        faltam.push_back(ccf);
-                        emSeguida = false;
-                    }
+            const auto leOutras = [&]() -> const SCCFsDeOutras& {
+                if (!outrasLidas && !serieImpressora.empty()) {
+                    outrasLidas = true;
+                    LeCCFsDeOutras(empresa, serieImpressora, caminhoCupons, deOutras);
+                    // A mark past every CCF this printer counted is not
+                    // a mark of this printer's coupons: it counts none.
+                    std::erase_if(deOutras.marcas, [ccfImpressora](const auto& m) { return m.second > ccfImpressora; });
                 }
-                if (emSeguida) seguido = ccf;
-            }
-            char ecfTexto[32];
-            std::snprintf(ecfTexto, sizeof ecfTexto, " do ECF %d", static_cast<int>(ecf));
-            for (const auto& [de, ate] : Faixas(faltam)) {
-                std::string linha = FaixaCCF(de, ate) + (de == ate ? " impresso pelo ECF " : " impressos pelo ECF ") +
-                                    std::to_string(ecf) + (de == ate ? " e ausente de " : " e ausentes de ") +
-                                    caminhoCupons;
-                // Asked again before every coupon: once it answers and holds
-                // them, the sale goes on with no restore.
-                linha += consultada ? " e da base central."
-                                    : " (a base central não pôde ser consultada: é consultada de novo a cada cupom "
-                                      "e, se os guardar, as vendas continuam).";
-                linhas.push_back(linha);
-            }
-            if (naBaseCentral) {
-                for (const auto& [de, ate] : Faixas(guardados)) {
-                    std::string linha = FaixaCCF(de, ate) + ecfTexto;
-                    if (de == ate) {
-                        char coo[32];
-                        std::snprintf(coo, sizeof coo, " (COO %06d)", static_cast<int>(centrais[de]));
-                        linha += coo;
-                    }
-                    naBaseCentral->push_back(linha + ": ausente de " + caminhoCupons + ", já está na base central.");
-                }
-            }
-            if (naBaseCentral)
-                for (const auto& [outra, ccfs] : dasOutras)
-                    for (const auto& [de, ate] : Faixas(ccfs))
-                        naBaseCentral->push_back(
-                            FaixaCCF(de, ate) + ecfTexto +
-                            (outra.find(" ou ") == std::string::npos ? ": da empresa " : ": de uma das empresas ") +
-                            outra + " desta instalação, que " + (de == ate ? "o" : "os") +
-                            " guarda (esta impressora serve a mais de uma empresa desta instalação).");
+                return deOutras;
+            };
+            const SDonosDosCCFs donos = DonosDosCCFs(piso, ultimoFechado, centrais, leOutras);
+            DizDonosDosCCFs(donos, centrais, ecf, caminhoCupons, consultada, linhas, naBaseCentral);
             // What the central database (or another company's, for its own
             // coupons) was seen holding, from the floor up to the first coupon
             // nobody holds or another company holds only in its files.
-            if (consultada && seguido > piso) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
+            if (consultada && donos.seguido > piso) MarcaCCFNaBaseCentral(empresa, ecf, donos.seguido);
         }
         return linhas;
     } catch (const std::exception&) {

@@ -36,13 +36,6 @@ constexpr uint16_t kVersaoAtual = 89;
 constexpr uint16_t kPrimeiroDia = 59172;   // 1 January 2010
 constexpr uint16_t kUltimoDia = 65380;     // 31 December 2026
 
-template <typename T>
-T Le(const unsigned char* p, size_t deslocamento) {
-    T v;
-    std::memcpy(&v, p + deslocamento, sizeof v);
-    return v;
-}
-
 bool ChaveMesAnoValida(int32_t chave) {
     if (chave == 0) return true;
     const int mesAno = chave & 0xFFF;
@@ -51,17 +44,13 @@ bool ChaveMesAnoValida(int32_t chave) {
 
 bool DiaValido(uint16_t dia) { return dia >= kPrimeiroDia && dia <= kUltimoDia; }
 
-bool DinheiroNaoNegativo(const unsigned char* p) {
-    for (size_t o = 0; o < 40; o += 8)
-        if (Le<int64_t>(p, o) < 0) return false;
-    return true;
-}
-
 static_assert(offsetof(REG_DPL_CX_CC, lSeqPreVenda) == 56 && offsetof(REG_DPL_CX_CC, cReservado) == 117);
 
-// The pre-sale sequence is tested as a month-year key too, as the
-// current-layout check always did: a file that passed before still passes.
-bool CupomAtualValido(const REG_DPL_CX_CC& c) {
+// One rule for both layouts, each record read by its own field names. The
+// pre-sale sequence is tested as a month-year key too, as the current-layout
+// check always did: a file that passed before still passes.
+template <typename Cabecalho>
+bool CupomValido(const Cabecalho& c) {
     for (int64_t valor :
          {c.vValorDescItens, c.vValorDescEspeciais, c.vValorAcrescimos, c.vValorTotal, c.vValorRecebido})
         if (valor < 0) return false;
@@ -71,25 +60,37 @@ bool CupomAtualValido(const REG_DPL_CX_CC& c) {
            ChaveMesAnoValida(c.lSeqPreVenda) && c.cStatus <= 2;
 }
 
-// The old 120-byte header has no record of its own: its fields are read
-// where the old layout put them (the current one less the CCF at 48).
-
-bool CupomAntigoValido(const unsigned char* p) {
-    if (!DinheiroNaoNegativo(p) || Le<int32_t>(p, 40) >= 240000 || !DiaValido(Le<uint16_t>(p, 80))) return false;
-    if (!ChaveMesAnoValida(Le<int32_t>(p, 52)) || !ChaveMesAnoValida(Le<int32_t>(p, 72)) || p[90] > 2) return false;
-    for (size_t o = 113; o < 120; ++o)
-        if (p[o] != 0) return false;
-    return true;
-}
-
-REG_DPL_CX_CC ConverteAntigo(const unsigned char* antigo) {
+// Every old field keeps its name; the CCF, which the old layout did not
+// have, the reserved bytes and the text position start at 0.
+REG_DPL_CX_CC ConverteAntigo(const REG_DPL_CX_CC_V72& antigo) {
     REG_DPL_CX_CC novo{};
-    auto* p = reinterpret_cast<unsigned char*>(&novo);
-    std::memcpy(p, antigo, 48);
-    std::memcpy(p + 52, antigo + 48, 28);
-    std::memcpy(p + 80, antigo + 76, 14);
-    std::memcpy(p + 94, antigo + 90, 3);
-    std::memcpy(p + 97, antigo + 93, 20);
+    novo.vValorDescItens = antigo.vValorDescItens;
+    novo.vValorDescEspeciais = antigo.vValorDescEspeciais;
+    novo.vValorAcrescimos = antigo.vValorAcrescimos;
+    novo.vValorTotal = antigo.vValorTotal;
+    novo.vValorRecebido = antigo.vValorRecebido;
+    novo.lHoraEmissao = antigo.lHoraEmissao;
+    novo.lNumeroCupom = antigo.lNumeroCupom;
+    novo.lPonteiroMensagem = antigo.lPonteiroMensagem;
+    novo.lSeqPreVenda = antigo.lSeqPreVenda;
+    novo.lPosFisica = antigo.lPosFisica;
+    novo.lPonteiroItens = antigo.lPonteiroItens;
+    novo.lPonteiroParcelas = antigo.lPonteiroParcelas;
+    novo.lPonteiroCliente = antigo.lPonteiroCliente;
+    novo.lChavePedido = antigo.lChavePedido;
+    novo.iQtdItens = antigo.iQtdItens;
+    novo.iQtdParcelas = antigo.iQtdParcelas;
+    novo.iDataEmissao = antigo.iDataEmissao;
+    novo.iMAPreVenda = antigo.iMAPreVenda;
+    novo.iPonteiroVendedor = antigo.iPonteiroVendedor;
+    novo.iPonteiroECF = antigo.iPonteiroECF;
+    novo.iPonteiroCondicoesPgto = antigo.iPonteiroCondicoesPgto;
+    novo.cStatus = antigo.cStatus;
+    novo.cEnviado = antigo.cEnviado;
+    novo.cPessoaFisJur = antigo.cPessoaFisJur;
+    // The 20 bytes as they stand, whatever follows the text's terminator.
+    static_assert(sizeof novo.cCPF_CNPJ == sizeof antigo.cCPF_CNPJ);
+    std::memcpy(novo.cCPF_CNPJ, antigo.cCPF_CNPJ, sizeof novo.cCPF_CNPJ);
     return novo;
 }
 
@@ -165,7 +166,7 @@ bool CVendaroDados::ValidaArquivoCupons(const std::string& empresa) {
     for (int i = 1; i <= n; ++i) {
         REG_DPL_CX_CC cupom{};
         if (arquivo.LeRegistro(i, &cupom) != 0) return false;
-        if (!CupomAtualValido(cupom)) return false;
+        if (!CupomValido(cupom)) return false;
     }
     return true;
 }
@@ -187,8 +188,10 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
     const size_t n = tamanho / kAntigo;
     size_t k = 1;
     for (; k <= n && (k + 1) * kAntigo <= tamanho; ++k) {
-        if (!CupomAntigoValido(bytes + k * kAntigo)) break;
-        cupons.push_back(ConverteAntigo(bytes + k * kAntigo));
+        REG_DPL_CX_CC_V72 antigoK;
+        std::memcpy(&antigoK, bytes + k * kAntigo, kAntigo);
+        if (!CupomValido(antigoK)) break;
+        cupons.push_back(ConverteAntigo(antigoK));
     }
     if (cupons.empty()) return false;
     // Newer records, already in the current layout, follow them.
@@ -196,7 +199,7 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
         if (o + kAtual > tamanho) return false;
         REG_DPL_CX_CC c;
         std::memcpy(&c, bytes + o, kAtual);
-        if (!CupomAtualValido(c)) return false;
+        if (!CupomValido(c)) return false;
         cupons.push_back(c);
     }
 

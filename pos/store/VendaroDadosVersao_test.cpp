@@ -204,6 +204,141 @@ TEST_F(VendaroDadosVersaoTest, LigacoesPlantadasNaoSaoSeguidas) {
     EXPECT_EQ(Versao(), 89);
 }
 
+// An old header written byte by byte where the old layout puts each field,
+// every field a value of its own: each lands in the new header under its
+// name. Only lPosFisica (the record's place) and the two discount totals
+// (from the items) are worked again.
+template <typename T>
+void Poe(std::string* bytes, size_t deslocamento, T valor) {
+    std::memcpy(bytes->data() + deslocamento, &valor, sizeof valor);
+}
+
+std::string CabecalhoAntigoCompleto() {
+    std::string b(120, '\0');
+    Poe<int64_t>(&b, 0, 11);          // discount of the items: worked again
+    Poe<int64_t>(&b, 8, 22);          // special discount: worked again
+    Poe<int64_t>(&b, 16, 33);         // additions
+    Poe<int64_t>(&b, 24, 50000);      // total 5,00
+    Poe<int64_t>(&b, 32, 60000);      // received 6,00
+    Poe<int32_t>(&b, 40, 123456);     // time
+    Poe<int32_t>(&b, 44, 4321);       // COO
+    Poe<int32_t>(&b, 48, 7);          // message
+    Poe<int32_t>(&b, 52, 13788);      // pre-sale sequence: 3 << 12 | 1500
+    Poe<int32_t>(&b, 56, 99);         // record's place: becomes 1
+    Poe<int32_t>(&b, 60, 1);          // first item
+    Poe<int32_t>(&b, 64, 8);          // instalments
+    Poe<int32_t>(&b, 68, 9);          // customer
+    Poe<int32_t>(&b, 72, 22480);      // order key: 5 << 12 | 2000
+    Poe<uint16_t>(&b, 76, 1);         // items
+    Poe<uint16_t>(&b, 78, 2);         // instalments
+    Poe<uint16_t>(&b, 80, kDia);      // day
+    Poe<uint16_t>(&b, 82, 1234);      // pre-sale month
+    Poe<uint16_t>(&b, 84, 5);         // salesman
+    Poe<uint16_t>(&b, 86, 6);         // ECF
+    Poe<uint16_t>(&b, 88, 17);        // payment terms
+    b[90] = 2;                        // note issued
+    b[91] = 1;                        // sent
+    b[92] = 3;                        // person kind
+    std::memcpy(b.data() + 93, "12345678000199\0xy\0\0\0", 20);   // bytes after the text kept
+    return b;
+}
+
+TEST_F(VendaroDadosVersaoTest, CadaCampoDoCabecalhoAntigoChegaAoSeuNome) {
+    GravaVersao(72);
+    std::ofstream(Caminho(ARQ_DPL_CX_CC), std::ios::binary) << std::string(120, '\0') + CabecalhoAntigoCompleto();
+    // One item: 1 × 5,00 with no discount, so the net of the items is the total.
+    EscreveArquivo<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI), {Item(10000, 50000, 0)});
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+
+    const auto cupons = LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC));
+    ASSERT_EQ(cupons.size(), 2u);
+    const REG_DPL_CX_CC c = cupons[1];
+    struct Campo { const char* nome; int64_t lido; int64_t esperado; };
+    const Campo campos[] = {
+        {"vValorDescItens", c.vValorDescItens, 0},          // 1 × 0,00 off
+        {"vValorDescEspeciais", c.vValorDescEspeciais, 0},  // net 5,00 = total 5,00
+        {"vValorAcrescimos", c.vValorAcrescimos, 33},
+        {"vValorTotal", c.vValorTotal, 50000},
+        {"vValorRecebido", c.vValorRecebido, 60000},
+        {"lHoraEmissao", c.lHoraEmissao, 123456},
+        {"lNumeroCupom", c.lNumeroCupom, 4321},
+        {"lNumeroCCF", c.lNumeroCCF, 0},
+        {"lPonteiroMensagem", c.lPonteiroMensagem, 7},
+        {"lSeqPreVenda", c.lSeqPreVenda, 13788},
+        {"lPosFisica", c.lPosFisica, 1},
+        {"lPonteiroItens", c.lPonteiroItens, 1},
+        {"lPonteiroParcelas", c.lPonteiroParcelas, 8},
+        {"lPonteiroCliente", c.lPonteiroCliente, 9},
+        {"lChavePedido", c.lChavePedido, 22480},
+        {"iQtdItens", c.iQtdItens, 1},
+        {"iQtdParcelas", c.iQtdParcelas, 2},
+        {"iDataEmissao", c.iDataEmissao, kDia},
+        {"iMAPreVenda", c.iMAPreVenda, 1234},
+        {"iPonteiroVendedor", c.iPonteiroVendedor, 5},
+        {"iPonteiroECF", c.iPonteiroECF, 6},
+        {"iPonteiroCondicoesPgto", c.iPonteiroCondicoesPgto, 17},
+        {"cStatus", c.cStatus, 2},
+        {"cEnviado", c.cEnviado, 1},
+        {"cPessoaFisJur", c.cPessoaFisJur, 3},
+        {"lPosTexto", c.lPosTexto, 0},
+    };
+    for (const Campo& campo : campos) EXPECT_EQ(campo.lido, campo.esperado) << campo.nome;
+    EXPECT_EQ(std::string(c.cCPF_CNPJ, sizeof c.cCPF_CNPJ), std::string("12345678000199\0xy\0\0\0", 20));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.cReservado), sizeof c.cReservado), std::string(3, '\0'));
+    const auto itens = LeTodos<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI));
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[1].lPonteiroCupom, 1);
+}
+
+// Each rule of the old layout on its own, at the old offsets, just inside
+// and just outside: a header outside any rule is no old header, and a file
+// whose first header is none is not converted.
+TEST_F(VendaroDadosVersaoTest, RegrasDoCabecalhoAntigoNosSeusLugares) {
+    struct Caso { const char* nome; size_t deslocamento; int largura; int64_t valor; bool aceito; };
+    const Caso casos[] = {
+        {"sem mudança", 0, 0, 0, true},
+        {"itens com desconto negativo", 0, 8, -1, false},
+        {"desconto especial negativo", 8, 8, -1, false},
+        {"acréscimos negativos", 16, 8, -1, false},
+        {"total negativo", 24, 8, -1, false},
+        {"recebido negativo", 32, 8, -1, false},
+        {"hora 23:59:59", 40, 4, 235959, true},
+        {"hora 24:00:00", 40, 4, 240000, false},
+        {"sequência com mês-ano 949", 52, 4, 949, true},
+        {"sequência com mês-ano 948", 52, 4, 0x1000 | 948, false},
+        {"sequência com mês-ano 2149", 52, 4, 2149, false},
+        {"pedido com mês-ano 2148", 72, 4, 0x1000 | 2148, true},
+        {"pedido com mês-ano 948", 72, 4, 948, false},
+        {"pedido com mês-ano 2149", 72, 4, 0x1000 | 2149, false},
+        {"dia 59172", 80, 2, 59172, true},
+        {"dia 59171", 80, 2, 59171, false},
+        {"dia 65380", 80, 2, 65380, true},
+        {"dia 65381", 80, 2, 65381, false},
+        {"estado 2", 90, 1, 2, true},
+        {"estado 3", 90, 1, 3, false},
+        {"reservado 113", 113, 1, 1, false},
+        {"reservado 119", 119, 1, 1, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        GravaVersao(72);
+        std::string cabecalho = CabecalhoAntigoCompleto();
+        Poe<int64_t>(&cabecalho, 0, 0);   // no discount to rework: the rule alone decides
+        Poe<int64_t>(&cabecalho, 8, 0);
+        switch (caso.largura) {
+            case 8: Poe<int64_t>(&cabecalho, caso.deslocamento, caso.valor); break;
+            case 4: Poe<int32_t>(&cabecalho, caso.deslocamento, static_cast<int32_t>(caso.valor)); break;
+            case 2: Poe<uint16_t>(&cabecalho, caso.deslocamento, static_cast<uint16_t>(caso.valor)); break;
+            case 1: cabecalho[caso.deslocamento] = static_cast<char>(caso.valor); break;
+            default: break;
+        }
+        std::ofstream(Caminho(ARQ_DPL_CX_CC), std::ios::binary) << std::string(120, '\0') + cabecalho;
+        EscreveArquivo<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI), {Item(10000, 50000, 0)});
+        EXPECT_EQ(m_dados.VerificaVersaoDados(kEmpresa), caso.aceito);
+        EXPECT_EQ(Versao(), caso.aceito ? 89 : 72);
+    }
+}
+
 TEST_F(VendaroDadosVersaoTest, VersaoMaiorQueAAtualFicaComoEsta) {
     GravaVersao(95);
     ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));

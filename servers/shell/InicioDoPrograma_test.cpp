@@ -84,6 +84,13 @@ protected:
         ServidoresTeste::TearDown();
     }
     std::string Base() const { return ZtComPastaRun() + GuidParaTexto(CLSID_TesteComA, false); }
+    // Each program ends as soon as it is idle, and a client waits as long
+    // as it takes for the next one to start.
+    static void ProgramasQueTerminamOciosos() {
+        setenv("ZT_COM_IDLE_MS", "1", 1);
+        setenv("ZT_COM_START_WAIT_MS", "120000", 1);
+        ZtComDefineEsperaInicio(120000);
+    }
     std::unique_ptr<ITesteCom> Cria(HRESULT* hr = nullptr) {
         std::unique_ptr<ITesteCom> t;
         const HRESULT r = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t);
@@ -350,39 +357,26 @@ TEST_F(InicioDoPrograma, PastaRunQueNaoSePodeEscreverFalhaLogoEDepoisServe) {
 // its lock and its process perhaps not yet): each round is served whole by a
 // new program.
 TEST_F(InicioDoPrograma, ClientesQueChegamEnquantoOProgramaTerminaSaoServidosPeloProximo) {
-    setenv("ZT_COM_IDLE_MS", "1", 1);
-    setenv("ZT_COM_START_WAIT_MS", "120000", 1);
-    ZtComDefineEsperaInicio(120000);
+    ProgramasQueTerminamOciosos();
     constexpr int kClientes = 8;
     constexpr int kRodadas = 10;
     pid_t anterior = 0;
     for (int k = 0; k < kRodadas; ++k) {
         SCOPED_TRACE("rodada " + std::to_string(k));
-        std::vector<std::unique_ptr<ITesteCom>> objetos(kClientes);
-        std::vector<HRESULT> resultados(kClientes, E_FAIL);
         std::vector<int32_t> somas(kClientes, 0), pids(kClientes, 0);
-        std::atomic<int> largada{0};
-        std::vector<std::thread> ts;
-        for (int i = 0; i < kClientes; ++i)
-            ts.emplace_back([&, i] {
-                ++largada;
-                while (largada < kClientes) std::this_thread::yield();
-                resultados[i] = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &objetos[i]);
-                if (objetos[i]) {
-                    objetos[i]->Soma(i, k, &somas[i]);
-                    objetos[i]->Identifica(&pids[i], nullptr, nullptr);
-                }
-            });
-        for (auto& t : ts) t.join();
+        std::vector<SAtivacao> ativacoes = AtivamJuntos(kClientes, [&](int i, ITesteCom& objeto) {
+            objeto.Soma(i, k, &somas[i]);
+            objeto.Identifica(&pids[i], nullptr, nullptr);
+        });
         for (int i = 0; i < kClientes; ++i) {
             m_pids.insert(pids[i]);
-            EXPECT_EQ(resultados[i], S_OK) << "cliente " << i;
+            EXPECT_EQ(ativacoes[i].hr, S_OK) << "cliente " << i;
             EXPECT_EQ(somas[i], i + k) << "cliente " << i;
             EXPECT_EQ(pids[i], pids[0]) << "cliente " << i;
         }
         EXPECT_NE(pids[0], anterior);
         anterior = pids[0];
-        objetos.clear();
+        ativacoes.clear();
         ASSERT_TRUE(EsperaAte([&] { return !Existe(Base() + ".sock"); }, 60000));
     }
 }
@@ -390,9 +384,7 @@ TEST_F(InicioDoPrograma, ClientesQueChegamEnquantoOProgramaTerminaSaoServidosPel
 // Clients activating and letting go over and over, side by side, while each
 // program ends as soon as it is idle: every activation is served.
 TEST_F(InicioDoPrograma, ClientesQueAtivamSemParar) {
-    setenv("ZT_COM_IDLE_MS", "1", 1);
-    setenv("ZT_COM_START_WAIT_MS", "120000", 1);
-    ZtComDefineEsperaInicio(120000);
+    ProgramasQueTerminamOciosos();
     constexpr int kClientes = 8;
     constexpr int kRodadas = 40;
     std::mutex mutex;

@@ -5,14 +5,18 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/com/ComAtivacao.h"
 #include "servers/shell/testing/InfoServidorTeste.h"
 #include "servers/shell/testing/TesteCom.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -51,6 +55,31 @@ bool EsperaAte(F condicao, int ms = 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// What one client of AtivamJuntos got.
+struct SAtivacao {
+    HRESULT hr = E_FAIL;
+    std::unique_ptr<ITesteCom> objeto;
+};
+
+// `clientes` threads that wait until all of them run, then each activate
+// test server A at once; `depois` runs in the client's thread on each object
+// activated (S_OK). The objects stay alive in what it returns.
+inline std::vector<SAtivacao> AtivamJuntos(int clientes, const std::function<void(int, ITesteCom&)>& depois) {
+    std::vector<SAtivacao> ativacoes(clientes);
+    std::atomic<int> largada{0};
+    std::vector<std::thread> ts;
+    for (int i = 0; i < clientes; ++i)
+        ts.emplace_back([&, i] {
+            ++largada;
+            while (largada < clientes) std::this_thread::yield();
+            SAtivacao& a = ativacoes[i];
+            a.hr = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &a.objeto);
+            if (a.hr == S_OK && a.objeto) depois(i, *a.objeto);
+        });
+    for (auto& t : ts) t.join();
+    return ativacoes;
 }
 
 class ServidoresTeste : public ZtRootTest {
