@@ -282,7 +282,34 @@ TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
     EXPECT_EQ(EstadoServicosFalsos::Instancia().leiturasDocumento, 1);
 }
 
-// Many coupons over few records: one read per distinct record of each kind;
+// A day's order documents are asked for together, once, before its coupons:
+// each coupon still shows its own order's number, and each distinct order is
+// read once.
+TEST_F(RelatorioCaixaCentral, OrderDocumentsOfADayReadTogether) {
+    const uint32_t posicoes[] = {41, 42, 43, 41, 0};   // 0 names no pre-sale
+    for (int n = 0; n < 5; ++n) {
+        tagREG_JQ_CX_CCPS c = Cupom(20 + n, 1, m_dia);
+        c.cOrigem = 1;
+        c.lPosChave = posicoes[n];
+        c.iDataChave = DMAParaMA(m_dia);
+        Grava(c);
+    }
+    auto& servicos = EstadoServicosFalsos::Instancia();
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 41))] = "PED-41";
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 42))] = "PED-42";
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 43))] = "PED-43";
+    Escolhe("204,225,226");
+    const Linhas esperado = {
+        {"P", "20", "0426-000041", "PED-41"}, {"P", "21", "0426-000042", "PED-42"}, {"P", "22", "0426-000043", "PED-43"},
+        {"P", "23", "0426-000041", "PED-41"}, {"P", "24", "", ""},
+    };
+    EXPECT_EQ(Gera(Filtro(), "pedidos.csv"), esperado);
+    EXPECT_EQ(EstadoPreVendasFalsas::Instancia().leituras, 3);
+    EXPECT_EQ(servicos.leiturasDocumento, 3);
+    EXPECT_EQ(servicos.leiturasDocumentoJuntas, 1);
+}
+
+
 // a DAV's coupons never reach the pre-sale server.
 TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {
     for (int n = 0; n < 1500; ++n) {
