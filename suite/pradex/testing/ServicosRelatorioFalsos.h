@@ -24,6 +24,8 @@ struct EstadoServicosFalsos {
     HRESULT falhaTextoGrade = S_OK;
     HRESULT falhaInicializaDocumento = S_OK;
     HRESULT falhaDocumento = S_OK;
+    // A read of many keys that answers S_OK with each entry naming the next key.
+    bool documentosTrocados = false;
     // Calls counted.
     int inicializacoesGrade = 0;
     int leiturasGrade = 0;
@@ -41,6 +43,7 @@ struct EstadoServicosFalsos {
         textosGrade.clear();
         documentos.clear();
         falhaInicializaGrade = falhaTextoGrade = falhaInicializaDocumento = falhaDocumento = S_OK;
+        documentosTrocados = false;
         inicializacoesGrade = leiturasGrade = inicializacoesDocumento = leiturasDocumento = leiturasDocumentoJuntas = 0;
         ultimaInicializacao = {};
     }
@@ -106,7 +109,7 @@ public:
             ++e.leiturasDocumento;
             REG_NUMERO_DOCUMENTO_PEDIDO n;
             std::memset(&n, 0, sizeof n);
-            n.lChavePedido = chave;
+            n.lChavePedido = e.documentosTrocados ? chave + 1 : chave;
             const auto it = e.documentos.find(chave);
             n.lResultado = it == e.documentos.end() ? kPradexNaoEncontrado : S_OK;
             if (it != e.documentos.end())
