@@ -347,6 +347,62 @@ TEST_P(LeiturasRelatorio, NumerosDeDocumentosJuntos) {
     EXPECT_EQ(numeros.size(), kMaxChavesDocumentos);
 }
 
+// Numbers read together come in the tills' code page and are cut at 20
+// characters exactly as LeDocumento gives them: accents (two bytes in the
+// base, one here), a tab, a number longer than the document holds, 20
+// accented letters (40 bytes in the base) kept whole, an empty number.
+TEST_P(LeiturasRelatorio, NumerosDeDocumentosJuntosComoLidosSozinhos) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    RegistraServicosRelatorio();
+    struct Caso {
+        int32_t chave;
+        const char* naBase;     // UTF-8
+        std::string esperado;   // Windows-1252, as the document holds it
+    };
+    const Caso casos[] = {
+        {90, "AÇÃO-é", "A\xC7\xC3O-\xE9"},
+        {91, "PED\t91", "PED\t91"},
+        {92, "ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},
+        {93, "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", std::string(20, '\xC7')},
+        {94, "", ""},
+    };
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        CTransacaoEscrita escrita(outro.Sessao());
+        for (const Caso& c : casos) {
+            long long chave = c.chave;
+            std::string numero = c.naBase;
+            outro.Sessao() << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E1', :c, :d)",
+                soci::use(chave), soci::use(numero);
+        }
+        escrita.Confirma();
+    }
+    std::unique_ptr<IZTDocumentoPedido> documentos;
+    ASSERT_EQ(CoCreateInstance<IZTDocumentoPedido>(CLSID_ZTDocumentoPedido, nullptr, CLSCTX_ALL, &documentos), S_OK);
+    REG_DOCUMENTO_INICIALIZACAO ini{};
+    std::strncpy(ini.cEmpresa, "E1", 27);
+    ini.iUsuario = 1;
+    ini.lSessao = m_sessao;
+    ASSERT_EQ(documentos->Inicializa(ini), S_OK);
+    std::vector<int32_t> chaves;
+    for (const Caso& c : casos) chaves.push_back(c.chave);
+    std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> numeros;
+    ASSERT_EQ(documentos->LeNumerosDocumentos(chaves, &numeros), S_OK);
+    ASSERT_EQ(numeros.size(), std::size(casos));
+    for (size_t k = 0; k < numeros.size(); ++k) {
+        SCOPED_TRACE(casos[k].chave);
+        EXPECT_EQ(numeros[k].lChavePedido, casos[k].chave);
+        EXPECT_EQ(numeros[k].lResultado, S_OK);
+        EXPECT_EQ(Texto(reinterpret_cast<const uint8_t*>(numeros[k].cNumero), 0, sizeof numeros[k].cNumero),
+                  casos[k].esperado);
+        REG_DOCUMENTO_PEDIDOPS d;
+        ASSERT_EQ(documentos->LeDocumento(casos[k].chave, -1, &d), S_OK);
+        EXPECT_EQ(d.Numero(), casos[k].esperado);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LeiturasRelatorio,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 

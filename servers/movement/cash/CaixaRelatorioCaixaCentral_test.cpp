@@ -309,7 +309,53 @@ TEST_F(RelatorioCaixaCentral, OrderDocumentsOfADayReadTogether) {
     EXPECT_EQ(servicos.leiturasDocumentoJuntas, 1);
 }
 
+// A day with more orders than one call of the document service takes, one
+// of its coupons from an order of the month before, then a day of DAVs
+// only: every coupon shows its own order's key and document, each order is
+// read once, the first day in two calls of many keys and none alone, the
+// second day asks for none.
+TEST_F(RelatorioCaixaCentral, DayWithMoreOrdersThanOneCallTakes) {
+    const int pedidos = static_cast<int>(kMaxChavesDocumentos) + 4;
+    auto& servicos = EstadoServicosFalsos::Instancia();
+    const MA abril = DMAParaMA(m_dia), marco = MontaMA(3, 2026);
+    Linhas esperado;
+    char numero[32], chave[16];
+    for (int n = 0; n < pedidos; ++n) {
+        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(1000 + n), 1, m_dia);
+        c.cOrigem = 1;
+        c.lPosChave = static_cast<uint32_t>(n + 1);
+        c.iDataChave = abril;
+        Grava(c);
+        std::snprintf(numero, sizeof numero, "DOC-%d", n + 1);
+        std::snprintf(chave, sizeof chave, "0426-%06d", n + 1);
+        servicos.documentos[static_cast<int32_t>(MontaChaveMA(abril, static_cast<uint32_t>(n + 1)))] = numero;
+        esperado.push_back({"P", std::to_string(1000 + n), chave, numero});
+    }
+    tagREG_JQ_CX_CCPS deMarco = Cupom(static_cast<uint32_t>(1000 + pedidos), 1, m_dia);
+    deMarco.cOrigem = 1;
+    deMarco.lPosChave = 7;
+    deMarco.iDataChave = marco;
+    Grava(deMarco);
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(marco, 7))] = "MARCO-7";
+    esperado.push_back({"P", std::to_string(1000 + pedidos), "0326-000007", "MARCO-7"});
+    for (int n = 0; n < 2; ++n) {
+        tagREG_JQ_CX_CCPS dav = Cupom(static_cast<uint32_t>(9000 + n), 1, static_cast<uint16_t>(m_dia + 1));
+        dav.cOrigem = 3;
+        dav.lPosChave = 5;
+        dav.iDataChave = abril;
+        Grava(dav);
+        esperado.push_back({"P", std::to_string(9000 + n), "", ""});
+    }
+    Escolhe("204,225,226");
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iDataFinal = static_cast<uint16_t>(m_dia + 1);
+    EXPECT_EQ(Gera(f, "muitos-pedidos.csv"), esperado);
+    EXPECT_EQ(EstadoPreVendasFalsas::Instancia().leituras, pedidos + 1);
+    EXPECT_EQ(servicos.leiturasDocumentoJuntas, 2);
+    EXPECT_EQ(servicos.leiturasDocumento, pedidos + 1);
+}
 
+// Many coupons over few records: one read per distinct record of each kind;
 // a DAV's coupons never reach the pre-sale server.
 TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {
     for (int n = 0; n < 1500; ++n) {
