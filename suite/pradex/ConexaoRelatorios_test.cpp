@@ -357,14 +357,15 @@ TEST_P(LeiturasRelatorio, NumerosDeDocumentosJuntosComoLidosSozinhos) {
     RegistraServicosRelatorio();
     struct Caso {
         int32_t chave;
-        const char* naBase;     // UTF-8
+        const char* naBase;     // UTF-8 (escaped: the program's own literals are Windows-1252)
         std::string esperado;   // Windows-1252, as the document holds it
     };
     const Caso casos[] = {
-        {90, "AÇÃO-é", "A\xC7\xC3O-\xE9"},
+        {90, "A\xC3\x87\xC3\x83O-\xC3\xA9", "A\xC7\xC3O-\xE9"},
         {91, "PED\t91", "PED\t91"},
         {92, "ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},
-        {93, "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", std::string(20, '\xC7')},
+        {93, "\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87"
+              "\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87", std::string(20, '\xC7')},
         {94, "", ""},
     };
     {
