@@ -288,6 +288,122 @@ TEST_P(LeiturasRelatorio, ServicosDeGradeEDeDocumentoPelaClasse) {
     EXPECT_EQ(d.Numero(), "PED-78");
 }
 
+// Many orders' document numbers in one call: each key, in order, as
+// LeDocumento answers it (found, not found, asked twice); no key, none; more
+// keys than a call takes are refused; a service not opened reads nothing.
+TEST_P(LeiturasRelatorio, NumerosDeDocumentosJuntos) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    RegistraServicosRelatorio();
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        CTransacaoEscrita escrita(outro.Sessao());
+        outro.Sessao() << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E1', 80, 'PED-80')";
+        outro.Sessao() << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E2', 81, 'OUTRA')";
+        escrita.Confirma();
+    }
+    std::unique_ptr<IZTDocumentoPedido> documentos;
+    ASSERT_EQ(CoCreateInstance<IZTDocumentoPedido>(CLSID_ZTDocumentoPedido, nullptr, CLSCTX_ALL, &documentos), S_OK);
+    std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> numeros;
+    EXPECT_EQ(documentos->LeNumerosDocumentos({77}, &numeros), kPradexNaoAberta);
+    EXPECT_TRUE(numeros.empty());
+    REG_DOCUMENTO_INICIALIZACAO ini{};
+    std::strncpy(ini.cEmpresa, "E1", 27);
+    ini.iUsuario = 1;
+    ini.lSessao = m_sessao;
+    ASSERT_EQ(documentos->Inicializa(ini), S_OK);
+
+    struct Esperado {
+        int32_t chave;
+        HRESULT hr;
+        std::string numero;
+    };
+    const Esperado esperados[] = {
+        {80, S_OK, "PED-80"}, {78, kPradexNaoEncontrado, ""}, {77, S_OK, "PED-77"},
+        {81, kPradexNaoEncontrado, ""},   // another company's order
+        {80, S_OK, "PED-80"},
+    };
+    std::vector<int32_t> chaves;
+    for (const Esperado& e : esperados) chaves.push_back(e.chave);
+    ASSERT_EQ(documentos->LeNumerosDocumentos(chaves, &numeros), S_OK);
+    ASSERT_EQ(numeros.size(), std::size(esperados));
+    for (size_t k = 0; k < numeros.size(); ++k) {
+        EXPECT_EQ(numeros[k].lChavePedido, esperados[k].chave) << k;
+        EXPECT_EQ(numeros[k].lResultado, esperados[k].hr) << k;
+        EXPECT_EQ(Texto(reinterpret_cast<const uint8_t*>(numeros[k].cNumero), 0, sizeof numeros[k].cNumero),
+                  esperados[k].numero)
+            << k;
+        REG_DOCUMENTO_PEDIDOPS d;
+        EXPECT_EQ(documentos->LeDocumento(esperados[k].chave, -1, &d), esperados[k].hr) << k;
+        EXPECT_EQ(d.Numero(), esperados[k].numero) << k;
+    }
+    ASSERT_EQ(documentos->LeNumerosDocumentos({}, &numeros), S_OK);
+    EXPECT_TRUE(numeros.empty());
+    EXPECT_EQ(documentos->LeNumerosDocumentos(std::vector<int32_t>(kMaxChavesDocumentos + 1, 77), &numeros),
+              E_INVALIDARG);
+    EXPECT_TRUE(numeros.empty());
+    ASSERT_EQ(documentos->LeNumerosDocumentos(std::vector<int32_t>(kMaxChavesDocumentos, 77), &numeros), S_OK);
+    EXPECT_EQ(numeros.size(), kMaxChavesDocumentos);
+}
+
+// Numbers read together come in the tills' code page and are cut at 20
+// characters exactly as LeDocumento gives them: accents (two bytes in the
+// base, one here), a tab, a number longer than the document holds, 20
+// accented letters (40 bytes in the base) kept whole, an empty number.
+TEST_P(LeiturasRelatorio, NumerosDeDocumentosJuntosComoLidosSozinhos) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    RegistraServicosRelatorio();
+    struct Caso {
+        int32_t chave;
+        const char* naBase;     // UTF-8 (escaped: the program's own literals are Windows-1252)
+        std::string esperado;   // Windows-1252, as the document holds it
+    };
+    const Caso casos[] = {
+        {90, "A\xC3\x87\xC3\x83O-\xC3\xA9", "A\xC7\xC3O-\xE9"},
+        {91, "PED\t91", "PED\t91"},
+        {92, "ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST"},
+        {93, "\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87"
+              "\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87\xC3\x87", std::string(20, '\xC7')},
+        {94, "", ""},
+    };
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        CTransacaoEscrita escrita(outro.Sessao());
+        for (const Caso& c : casos) {
+            long long chave = c.chave;
+            std::string numero = c.naBase;
+            outro.Sessao() << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E1', :c, :d)",
+                soci::use(chave), soci::use(numero);
+        }
+        escrita.Confirma();
+    }
+    std::unique_ptr<IZTDocumentoPedido> documentos;
+    ASSERT_EQ(CoCreateInstance<IZTDocumentoPedido>(CLSID_ZTDocumentoPedido, nullptr, CLSCTX_ALL, &documentos), S_OK);
+    REG_DOCUMENTO_INICIALIZACAO ini{};
+    std::strncpy(ini.cEmpresa, "E1", 27);
+    ini.iUsuario = 1;
+    ini.lSessao = m_sessao;
+    ASSERT_EQ(documentos->Inicializa(ini), S_OK);
+    std::vector<int32_t> chaves;
+    for (const Caso& c : casos) chaves.push_back(c.chave);
+    std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> numeros;
+    ASSERT_EQ(documentos->LeNumerosDocumentos(chaves, &numeros), S_OK);
+    ASSERT_EQ(numeros.size(), std::size(casos));
+    for (size_t k = 0; k < numeros.size(); ++k) {
+        SCOPED_TRACE(casos[k].chave);
+        EXPECT_EQ(numeros[k].lChavePedido, casos[k].chave);
+        EXPECT_EQ(numeros[k].lResultado, S_OK);
+        EXPECT_EQ(Texto(reinterpret_cast<const uint8_t*>(numeros[k].cNumero), 0, sizeof numeros[k].cNumero),
+                  casos[k].esperado);
+        REG_DOCUMENTO_PEDIDOPS d;
+        ASSERT_EQ(documentos->LeDocumento(casos[k].chave, -1, &d), S_OK);
+        EXPECT_EQ(d.Numero(), casos[k].esperado);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LeiturasRelatorio,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 

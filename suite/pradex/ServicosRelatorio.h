@@ -6,7 +6,9 @@
 //                        of a 64-byte record
 //   IZTDocumentoPedido   an order's document; its number is the text at byte
 //                        872. The document crosses as a value holding its
-//                        lists, so nothing is freed by hand.
+//                        lists, so nothing is freed by hand. The numbers of
+//                        many orders' documents are read in one call
+//                        (LeNumerosDocumentos), one read of the base for all.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,7 +62,18 @@ struct REG_DOCUMENTO_ITEM_FIXO {
     uint8_t cDados[1508];
 };
 static_assert(sizeof(REG_DOCUMENTO_ITEM_FIXO) == 1508);
+
+// The number of one order's document, as a call for many answers it (32 bytes).
+struct REG_NUMERO_DOCUMENTO_PEDIDO {
+    int32_t lChavePedido;   // 0 the order key asked for
+    int32_t lResultado;     // 4 the HRESULT LeDocumento gives for it (S_OK, kPradexNaoEncontrado)
+    char cNumero[24];       // 8 the document number (at most 20 characters), zero-filled; empty unless S_OK
+};
+static_assert(sizeof(REG_NUMERO_DOCUMENTO_PEDIDO) == 32);
 #pragma pack(pop)
+
+// The most order keys one LeNumerosDocumentos call takes.
+inline constexpr size_t kMaxChavesDocumentos = 4096;
 
 struct REG_DOCUMENTO_ITEMPS {
     REG_DOCUMENTO_ITEM_FIXO fixo{};
@@ -98,6 +111,13 @@ public:
     virtual HRESULT Inicializa(const REG_DOCUMENTO_INICIALIZACAO& regInicializacao) = 0;
     // The document of an order key; `lVersao` is -1.
     virtual HRESULT LeDocumento(int32_t lChavePedido, int32_t lVersao, REG_DOCUMENTO_PEDIDOPS* pRegDocumento) = 0;
+    // The document numbers of the order keys (at most kMaxChavesDocumentos,
+    // else E_INVALIDARG), in their order, one entry a key, each as
+    // LeDocumento would answer it; read together, so a report asks once for
+    // the orders of many coupons. A failure of the read itself answers its
+    // HRESULT with no entry.
+    virtual HRESULT LeNumerosDocumentos(const std::vector<int32_t>& chaves,
+                                        std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) = 0;
 };
 
 class CZTServicoGradeProxy;
@@ -118,11 +138,15 @@ public:
 template <>
 struct ZtComInterface<IZTDocumentoPedido> {
     static constexpr IID iid = IID_IZTDocumentoPedido;
-    static constexpr auto metodos = std::make_tuple(&IZTDocumentoPedido::Inicializa, &IZTDocumentoPedido::LeDocumento);
+    static constexpr auto metodos = std::make_tuple(&IZTDocumentoPedido::Inicializa, &IZTDocumentoPedido::LeDocumento,
+                                                    &IZTDocumentoPedido::LeNumerosDocumentos);
     using Proxy = CZTDocumentoPedidoProxy;
 };
 class CZTDocumentoPedidoProxy final : public CZtComProxy<IZTDocumentoPedido> {
 public:
     HRESULT Inicializa(const REG_DOCUMENTO_INICIALIZACAO& r) override { return Chama<0>(r); }
     HRESULT LeDocumento(int32_t c, int32_t v, REG_DOCUMENTO_PEDIDOPS* d) override { return Chama<1>(c, v, d); }
+    HRESULT LeNumerosDocumentos(const std::vector<int32_t>& c, std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* n) override {
+        return Chama<2>(c, n);
+    }
 };

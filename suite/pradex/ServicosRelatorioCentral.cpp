@@ -45,6 +45,40 @@ public:
             return kPradexBaseIndisponivel;
         }
     }
+
+    // The numbers of many orders' documents, each key read as LeNumero
+    // reads it, all inside one read transaction: the base is locked and
+    // checked once for them all rather than once a key.
+    HRESULT LeNumeros(const std::vector<int32_t>& chaves, std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) {
+        if (!m_base) return kPradexNaoAberta;
+        std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> lidos(chaves.size());
+        try {
+            ConsultaDocumentoPedido& q = Consulta<ConsultaDocumentoPedido>();
+            q.e = ParaBase(m_empresa);
+            soci::transaction leitura(m_base->Sessao());
+            for (size_t k = 0; k < chaves.size(); ++k) {
+                REG_NUMERO_DOCUMENTO_PEDIDO& n = lidos[k];
+                std::memset(&n, 0, sizeof n);
+                n.lChavePedido = chaves[k];
+                q.c = chaves[k];
+                const bool achou = m_base->LePrimeiraLinha(q.st);
+                ContaLeituraPradex("documento_pedido");
+                if (!achou) {
+                    n.lResultado = kPradexNaoEncontrado;
+                    continue;
+                }
+                const std::string numero = DaBase(q.numero);
+                std::memcpy(n.cNumero, numero.data(), std::min(numero.size(), kDocumentoPedidoTamanhoNumero - 1));
+                n.lResultado = S_OK;
+            }
+            leitura.commit();
+        } catch (const std::exception&) {
+            EsqueceConsultas();
+            return kPradexBaseIndisponivel;
+        }
+        *numeros = std::move(lidos);
+        return S_OK;
+    }
 };
 
 }  // namespace
@@ -101,6 +135,17 @@ HRESULT CDocumentoPedidoCentral::LeDocumento(int32_t chave, int32_t, REG_DOCUMEN
     std::memcpy(documento->fixo.cDados + kDocumentoPedidoNumero, numero.data(),
                 std::min(numero.size(), kDocumentoPedidoTamanhoNumero - 1));
     return S_OK;
+}
+
+HRESULT CDocumentoPedidoCentral::LeNumerosDocumentos(const std::vector<int32_t>& chaves,
+                                                     std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) {
+    if (!numeros) return static_cast<HRESULT>(0x80040858u);
+    numeros->clear();
+    if (chaves.size() > kMaxChavesDocumentos) return E_INVALIDARG;
+    auto* conexao = static_cast<CConexaoDocumentos*>(m_conexao.get());
+    if (!conexao) return kPradexNaoAberta;
+    if (chaves.empty()) return S_OK;
+    return conexao->LeNumeros(chaves, numeros);
 }
 
 void RegistraServicosRelatorio() {

@@ -27,6 +27,8 @@ public:
     HRESULT Inicializa(const REG_DOCUMENTO_INICIALIZACAO& regInicializacao) override;
     // An order without a document row: kPradexNaoEncontrado.
     HRESULT LeDocumento(int32_t lChavePedido, int32_t lVersao, REG_DOCUMENTO_PEDIDOPS* pRegDocumento) override;
+    HRESULT LeNumerosDocumentos(const std::vector<int32_t>& chaves,
+                                std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) override;
 
 private:
     std::unique_ptr<CConexaoPradex> m_conexao;

@@ -230,9 +230,11 @@ public:
     HRESULT TotaisDoPeriodo();
 
 private:
-    HRESULT Cupom(const tagREG_JQ_CX_CCPS& c);
-    HRESULT ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool* passa);
-    HRESULT ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint16_t mesChave);
+    uint32_t ChavePedido(const tagREG_JQ_CX_CCPS& c);
+    void AntecipaDocumentos();
+    HRESULT Cupom(const tagREG_JQ_CX_CCPS& c, uint32_t chavePedido);
+    HRESULT ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, uint32_t chavePedido, bool* passa);
+    HRESULT ColunasDoPedido(uint32_t chavePedido);
     HRESULT ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, bool* passa);
     HRESULT ColunaDoRepresentante();
     HRESULT Itens(const tagREG_JQ_CX_CCPS& c);
@@ -293,6 +295,8 @@ private:
     int64_t m_totalDia = 0, m_totalDiaProduto8 = 0, m_totalDiaServico8 = 0;
     int64_t m_totalPeriodo = 0, m_totalPeriodoProduto8 = 0, m_totalPeriodoServico8 = 0, m_totalIPI = 0;
     std::vector<Aliquota> m_aliquotas;
+    std::vector<uint32_t> m_pedidosDoDia;       // each of the day's coupons' order key (0: none)
+    std::vector<uint32_t> m_chavesDocumentos;   // those the day's documents are asked for
 };
 
 CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelatorioCaixa& estado,
@@ -317,8 +321,12 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
 HRESULT CRelatorioCaixaPeriodo::Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
     m_totalDia = m_totalDiaProduto8 = m_totalDiaServico8 = 0;
     m_cuponsDoDia = 0;
+    m_pedidosDoDia.clear();
+    for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) m_pedidosDoDia.push_back(ChavePedido(c));
+    AntecipaDocumentos();
+    size_t k = 0;
     for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) {
-        const HRESULT hr = Cupom(c);
+        const HRESULT hr = Cupom(c, m_pedidosDoDia[k++]);
         if (FAILED(hr)) return hr;
     }
     TotaisDoDia(dia);
@@ -326,14 +334,37 @@ HRESULT CRelatorioCaixaPeriodo::Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& c
     return S_OK;
 }
 
+// The order key behind a coupon (225), from its pre-sale: 0 for none. Only a
+// pre-sale's coupon has a pre-sale behind its key (a DAV's key would name
+// another file); a failed pre-sale read gives none and the report goes on.
+// Each coupon's pre-sale is read once, before the day's first line.
+uint32_t CRelatorioCaixaPeriodo::ChavePedido(const tagREG_JQ_CX_CCPS& c) {
+    const uint16_t mesChave = MesDaChave(c.iDataChave);
+    if (c.cOrigem != 1 || c.lPosChave == 0 || mesChave == 0) return 0;
+    uint32_t chavePedido = 0;
+    if (FAILED(m_fontes.LeChavePedidoPreVenda(c.lPosChave, mesChave, &chavePedido))) chavePedido = 0;
+    return chavePedido;
+}
+
+// The order documents of the day's pre-sale coupons, asked for together
+// before the first coupon (one read of the central database rather than one
+// a coupon); what that read could not answer each coupon asks alone.
+void CRelatorioCaixaPeriodo::AntecipaDocumentos() {
+    if (!m_fontes.DocumentoEmUso()) return;
+    m_chavesDocumentos.clear();
+    for (uint32_t chave : m_pedidosDoDia)
+        if (chave != 0) m_chavesDocumentos.push_back(chave);
+    if (!m_chavesDocumentos.empty()) m_fontes.AntecipaDocumentos(m_chavesDocumentos);
+}
+
 // One coupon: its line with its items, then its cancellation notice and its
 // payments. A coupon whose customer has another representative than the
 // filter's is left out.
-HRESULT CRelatorioCaixaPeriodo::Cupom(const tagREG_JQ_CX_CCPS& c) {
+HRESULT CRelatorioCaixaPeriodo::Cupom(const tagREG_JQ_CX_CCPS& c, uint32_t chavePedido) {
     m_linha.Limpa();
     m_estado.linhaAberta = false;
     bool passa = true;
-    HRESULT hr = ColunasDoCupom(c, &passa);
+    HRESULT hr = ColunasDoCupom(c, chavePedido, &passa);
     if (FAILED(hr) || !passa) return hr;
 
     hr = Itens(c);
@@ -354,10 +385,10 @@ HRESULT CRelatorioCaixaPeriodo::Cupom(const tagREG_JQ_CX_CCPS& c) {
 }
 
 // The coupon's own columns (201-226); a coupon in force adds to the day's total.
-HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool* passa) {
+HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, uint32_t chavePedido, bool* passa) {
     const uint16_t mesChave = MesDaChave(c.iDataChave);
     ZT_POE(201, FormataChaveMA(MontaChaveMA(mesChave, c.lPosChave)));
-    HRESULT hr = ColunasDoPedido(c, mesChave);
+    HRESULT hr = ColunasDoPedido(chavePedido);
     if (FAILED(hr)) return hr;
     ZT_POE(202, Data4(c.iDataEmissao));
     ZT_POE(203, Hora(c.lHoraEmissao));
@@ -411,12 +442,8 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
     return S_OK;
 }
 
-// The order key and document number (225, 226). Only a pre-sale's coupon has
-// a pre-sale behind its key: a DAV's key would name another file.
-HRESULT CRelatorioCaixaPeriodo::ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint16_t mesChave) {
-    if (c.cOrigem != 1 || c.lPosChave == 0 || mesChave == 0) return S_OK;
-    uint32_t chavePedido = 0;
-    if (FAILED(m_fontes.LeChavePedidoPreVenda(c.lPosChave, mesChave, &chavePedido))) chavePedido = 0;
+// The order key and document number (225, 226) of the coupon's order.
+HRESULT CRelatorioCaixaPeriodo::ColunasDoPedido(uint32_t chavePedido) {
     if (chavePedido == 0) return S_OK;
     ZT_POE(225, FormataChaveMA(chavePedido));
     if (!m_fontes.DocumentoEmUso()) return S_OK;

@@ -128,6 +128,11 @@ public:
     virtual HRESULT LeChavePedidoPreVenda(uint32_t posicao, uint16_t ma, uint32_t* chavePedido) = 0;
     // The order document's number.
     virtual HRESULT LeNumeroDocumento(uint32_t chavePedido, std::string* numero) = 0;
+    // The documents of these orders read together before their coupons ask
+    // for each (LeNumeroDocumento then answers from what was read); a read
+    // together that fails leaves each to be read alone, with its own
+    // answer. Sources that read one at a time need do nothing.
+    virtual void AntecipaDocumentos(const std::vector<uint32_t>& chavesPedido) { (void)chavesPedido; }
 };
 
 // The sources over the central database and the outside services.

@@ -282,6 +282,79 @@ TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
     EXPECT_EQ(EstadoServicosFalsos::Instancia().leiturasDocumento, 1);
 }
 
+// A day's order documents are asked for together, once, before its coupons:
+// each coupon still shows its own order's number, and each distinct order is
+// read once.
+TEST_F(RelatorioCaixaCentral, OrderDocumentsOfADayReadTogether) {
+    const uint32_t posicoes[] = {41, 42, 43, 41, 0};   // 0 names no pre-sale
+    for (int n = 0; n < 5; ++n) {
+        tagREG_JQ_CX_CCPS c = Cupom(20 + n, 1, m_dia);
+        c.cOrigem = 1;
+        c.lPosChave = posicoes[n];
+        c.iDataChave = DMAParaMA(m_dia);
+        Grava(c);
+    }
+    auto& servicos = EstadoServicosFalsos::Instancia();
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 41))] = "PED-41";
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 42))] = "PED-42";
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(DMAParaMA(m_dia), 43))] = "PED-43";
+    Escolhe("204,225,226");
+    const Linhas esperado = {
+        {"P", "20", "0426-000041", "PED-41"}, {"P", "21", "0426-000042", "PED-42"}, {"P", "22", "0426-000043", "PED-43"},
+        {"P", "23", "0426-000041", "PED-41"}, {"P", "24", "", ""},
+    };
+    EXPECT_EQ(Gera(Filtro(), "pedidos.csv"), esperado);
+    EXPECT_EQ(EstadoPreVendasFalsas::Instancia().leituras, 3);
+    EXPECT_EQ(servicos.leiturasDocumento, 3);
+    EXPECT_EQ(servicos.leiturasDocumentoJuntas, 1);
+}
+
+// A day with more orders than one call of the document service takes, one
+// of its coupons from an order of the month before, then a day of DAVs
+// only: every coupon shows its own order's key and document, each order is
+// read once, the first day in two calls of many keys and none alone, the
+// second day asks for none.
+TEST_F(RelatorioCaixaCentral, DayWithMoreOrdersThanOneCallTakes) {
+    const int pedidos = static_cast<int>(kMaxChavesDocumentos) + 4;
+    auto& servicos = EstadoServicosFalsos::Instancia();
+    const MA abril = DMAParaMA(m_dia), marco = MontaMA(3, 2026);
+    Linhas esperado;
+    char numero[32], chave[16];
+    for (int n = 0; n < pedidos; ++n) {
+        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(1000 + n), 1, m_dia);
+        c.cOrigem = 1;
+        c.lPosChave = static_cast<uint32_t>(n + 1);
+        c.iDataChave = abril;
+        Grava(c);
+        std::snprintf(numero, sizeof numero, "DOC-%d", n + 1);
+        std::snprintf(chave, sizeof chave, "0426-%06d", n + 1);
+        servicos.documentos[static_cast<int32_t>(MontaChaveMA(abril, static_cast<uint32_t>(n + 1)))] = numero;
+        esperado.push_back({"P", std::to_string(1000 + n), chave, numero});
+    }
+    tagREG_JQ_CX_CCPS deMarco = Cupom(static_cast<uint32_t>(1000 + pedidos), 1, m_dia);
+    deMarco.cOrigem = 1;
+    deMarco.lPosChave = 7;
+    deMarco.iDataChave = marco;
+    Grava(deMarco);
+    servicos.documentos[static_cast<int32_t>(MontaChaveMA(marco, 7))] = "MARCO-7";
+    esperado.push_back({"P", std::to_string(1000 + pedidos), "0326-000007", "MARCO-7"});
+    for (int n = 0; n < 2; ++n) {
+        tagREG_JQ_CX_CCPS dav = Cupom(static_cast<uint32_t>(9000 + n), 1, static_cast<uint16_t>(m_dia + 1));
+        dav.cOrigem = 3;
+        dav.lPosChave = 5;
+        dav.iDataChave = abril;
+        Grava(dav);
+        esperado.push_back({"P", std::to_string(9000 + n), "", ""});
+    }
+    Escolhe("204,225,226");
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iDataFinal = static_cast<uint16_t>(m_dia + 1);
+    EXPECT_EQ(Gera(f, "muitos-pedidos.csv"), esperado);
+    EXPECT_EQ(EstadoPreVendasFalsas::Instancia().leituras, pedidos + 1);
+    EXPECT_EQ(servicos.leiturasDocumentoJuntas, 2);
+    EXPECT_EQ(servicos.leiturasDocumento, pedidos + 1);
+}
+
 // Many coupons over few records: one read per distinct record of each kind;
 // a DAV's coupons never reach the pre-sale server.
 TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {

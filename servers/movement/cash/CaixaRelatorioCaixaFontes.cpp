@@ -83,6 +83,9 @@ class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
         if (SUCCEEDED(hr) && l) *numero = *l;
         return hr;
     }
+    void AntecipaDocumentos(const std::vector<uint32_t>& chaves) override {
+        if (m_documento) m_memo->AntecipaDocumentosPedido(chaves);
+    }
 
    private:
     std::unique_ptr<CRelatorioMemo> m_memo;

@@ -1,6 +1,8 @@
 #include "servers/movement/cash/RelatorioMemo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/com/ComAtivacao.h"
 #include "suite/felvor/MontaRelatorio.h"
@@ -289,6 +291,32 @@ HRESULT CRelatorioMemo::NumeroDocumentoPedido(int32_t chave, const std::string**
         *s = documento.Numero();
         return hr;
     });
+}
+
+void CRelatorioMemo::AntecipaDocumentosPedido(const std::vector<uint32_t>& chavesPedido) {
+    std::vector<int32_t> chaves;
+    std::unordered_set<int32_t> pedidas;
+    for (uint32_t c : chavesPedido) {
+        const auto chave = static_cast<int32_t>(c);
+        if (!m_documentos.indice.contains(chave) && pedidas.insert(chave).second) chaves.push_back(chave);
+    }
+    if (chaves.empty() || FAILED(AbreServicoDocumento())) return;
+    std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> numeros;
+    for (size_t de = 0; de < chaves.size(); de += kMaxChavesDocumentos) {
+        const std::vector<int32_t> parte(chaves.begin() + static_cast<std::ptrdiff_t>(de),
+                                         chaves.begin() + static_cast<std::ptrdiff_t>(
+                                                              std::min(chaves.size(), de + kMaxChavesDocumentos)));
+        if (m_servicoDocumento->LeNumerosDocumentos(parte, &numeros) != S_OK || numeros.size() != parte.size())
+            return;
+        for (size_t k = 0; k < parte.size(); ++k)
+            if (numeros[k].lChavePedido != parte[k]) return;
+        for (const REG_NUMERO_DOCUMENTO_PEDIDO& n : numeros) {
+            auto& nova = m_documentos.entradas.emplace_back();
+            nova.hr = n.lResultado;
+            if (SUCCEEDED(nova.hr)) nova.registro.assign(n.cNumero, strnlen(n.cNumero, kDocumentoPedidoTamanhoNumero));
+            m_documentos.indice.emplace(n.lChavePedido, &nova);
+        }
+    }
 }
 
 HRESULT CRelatorioMemo::ChavePedidoPreVenda(int32_t posicao, uint16_t mesAno, const uint32_t** chave) {

@@ -96,6 +96,12 @@ public:
     HRESULT AbreServicoDocumento();
     // The number of an order's document ("" when the read failed).
     HRESULT NumeroDocumentoPedido(int32_t chavePedido, const std::string** numero);
+    // The documents of these orders not read yet, read together (in calls of
+    // at most kMaxChavesDocumentos keys) and kept as NumeroDocumentoPedido
+    // keeps each; nothing is kept of a call that fails or whose answer is
+    // not one entry per key asked, in order: those keys are read alone
+    // when asked.
+    void AntecipaDocumentosPedido(const std::vector<uint32_t>& chavesPedido);
     // The order key of a coupon's pre-sale (position, month code) from the
     // pre-sale server (0 when the read failed).
     HRESULT ChavePedidoPreVenda(int32_t posicao, uint16_t mesAno, const uint32_t** chave);

@@ -68,6 +68,45 @@ TEST_F(MemoRelatorio, ServicosEPreVendaUmaVezPorChave) {
     EXPECT_EQ(preVenda.leituras, 1);
 }
 
+// Documents asked for together are kept as read alone would keep them (found,
+// not found); a read together that fails or answers other keys keeps
+// nothing, and each key is then read alone with its own answer.
+TEST_F(MemoRelatorio, DocumentosAntecipadosJuntos) {
+    struct Caso {
+        const char* nome;
+        HRESULT falha;
+        bool trocados;
+        int juntas, sozinhas;   // the service's calls of many keys; keys then read alone
+    } casos[] = {
+        {"answered", S_OK, false, 1, 1},
+        {"failed", static_cast<HRESULT>(0x80041111u), false, 1, 3},
+        {"other keys", S_OK, true, 1, 3},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto& servicos = EstadoServicosFalsos::Instancia();
+        servicos.Zera();
+        servicos.documentos[44] = "PED-44";
+        servicos.documentos[45] = "PED-45";
+        servicos.falhaDocumento = caso.falha;
+        servicos.documentosTrocados = caso.trocados;
+        CRelatorioMemo memo("LOJA", 3, m_sessao);
+        memo.AntecipaDocumentosPedido({44, 46, 44});
+        const int lidasJuntas = servicos.leiturasDocumento;
+        servicos.falhaDocumento = S_OK;
+        const std::string* d = nullptr;
+        ASSERT_EQ(memo.NumeroDocumentoPedido(44, &d), S_OK);
+        EXPECT_EQ(*d, "PED-44");
+        EXPECT_EQ(memo.NumeroDocumentoPedido(46, &d), kPradexNaoEncontrado);
+        EXPECT_EQ(*d, "");
+        // Not asked for together: read alone.
+        ASSERT_EQ(memo.NumeroDocumentoPedido(45, &d), S_OK);
+        EXPECT_EQ(*d, "PED-45");
+        EXPECT_EQ(servicos.leiturasDocumentoJuntas, caso.juntas);
+        EXPECT_EQ(servicos.leiturasDocumento - lidasJuntas, caso.sozinhas);
+    }
+}
+
 TEST_F(MemoRelatorio, FalhasDeAberturaFicamGuardadas) {
     EstadoServicosFalsos::Instancia().falhaInicializaDocumento = static_cast<HRESULT>(0x80004005u);
     CRelatorioMemo memo("LOJA", 3, m_sessao);

@@ -24,11 +24,14 @@ struct EstadoServicosFalsos {
     HRESULT falhaTextoGrade = S_OK;
     HRESULT falhaInicializaDocumento = S_OK;
     HRESULT falhaDocumento = S_OK;
+    // A read of many keys that answers S_OK with each entry naming the next key.
+    bool documentosTrocados = false;
     // Calls counted.
     int inicializacoesGrade = 0;
     int leiturasGrade = 0;
     int inicializacoesDocumento = 0;
-    int leiturasDocumento = 0;
+    int leiturasDocumento = 0;         // one a key, read alone or with others
+    int leiturasDocumentoJuntas = 0;   // calls that asked for many keys at once
     REG_DOCUMENTO_INICIALIZACAO ultimaInicializacao{};
 
     static EstadoServicosFalsos& Instancia() {
@@ -40,7 +43,8 @@ struct EstadoServicosFalsos {
         textosGrade.clear();
         documentos.clear();
         falhaInicializaGrade = falhaTextoGrade = falhaInicializaDocumento = falhaDocumento = S_OK;
-        inicializacoesGrade = leiturasGrade = inicializacoesDocumento = leiturasDocumento = 0;
+        documentosTrocados = false;
+        inicializacoesGrade = leiturasGrade = inicializacoesDocumento = leiturasDocumento = leiturasDocumentoJuntas = 0;
         ultimaInicializacao = {};
     }
 };
@@ -90,6 +94,28 @@ public:
         d->itens[0].entradas.resize(2);
         const uint16_t umItem = 1;
         std::memcpy(d->fixo.cDados + kDocumentoPedidoQtdItens, &umItem, sizeof umItem);
+        return S_OK;
+    }
+    // Each key counts as one document read, as LeDocumento's.
+    HRESULT LeNumerosDocumentos(const std::vector<int32_t>& chaves,
+                                std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) override {
+        auto& e = EstadoServicosFalsos::Instancia();
+        std::lock_guard t(e.trava);
+        numeros->clear();
+        if (chaves.size() > kMaxChavesDocumentos) return E_INVALIDARG;
+        ++e.leiturasDocumentoJuntas;
+        if (FAILED(e.falhaDocumento)) return e.falhaDocumento;
+        for (int32_t chave : chaves) {
+            ++e.leiturasDocumento;
+            REG_NUMERO_DOCUMENTO_PEDIDO n;
+            std::memset(&n, 0, sizeof n);
+            n.lChavePedido = e.documentosTrocados ? chave + 1 : chave;
+            const auto it = e.documentos.find(chave);
+            n.lResultado = it == e.documentos.end() ? kPradexNaoEncontrado : S_OK;
+            if (it != e.documentos.end())
+                std::memcpy(n.cNumero, it->second.data(), std::min(it->second.size(), kDocumentoPedidoTamanhoNumero - 1));
+            numeros->push_back(n);
+        }
         return S_OK;
     }
 };
