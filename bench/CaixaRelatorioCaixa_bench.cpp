@@ -16,6 +16,8 @@
 // The reports alone under perf (see CPerfSoRelatorio):
 //   mkfifo ctl ack; ZT_BENCH_PERF=ctl,ack perf record --control=fifo:ctl,ack -D -1 -g
 //       CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/365/0'
+// The reports' instructions against the floor's, each in a dump of its own:
+//   valgrind --tool=callgrind --instr-atstart=no CaixaRelatorioCaixa_bench ...
 // The month's text beside its PDF alone:
 //   CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/30/(0|2)'
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
 #include <stdlib.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <atomic>
@@ -277,8 +280,22 @@ public:
     }
     CPerfSoRelatorio(const CPerfSoRelatorio&) = delete;
     CPerfSoRelatorio& operator=(const CPerfSoRelatorio&) = delete;
-    void Liga() { Manda("enable"); }
-    void Desliga() { Manda("disable"); }
+    void Liga() {
+        CALLGRIND_START_INSTRUMENTATION;
+        Manda("enable");
+    }
+    void Desliga() {
+        Manda("disable");
+        CALLGRIND_DUMP_STATS_AT("relatorio");
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    // Under callgrind (--instr-atstart=no) the floor's reading is counted
+    // apart, in a dump of its own.
+    static void LigaPiso() { CALLGRIND_START_INSTRUMENTATION; }
+    static void DesligaPiso() {
+        CALLGRIND_DUMP_STATS_AT("piso");
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
 
 private:
     void Manda(const char* comando) {
@@ -318,7 +335,9 @@ void RelatorioCaixa(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double p0 = Agora(), cp0 = CpuProcesso();
+        CPerfSoRelatorio::LigaPiso();
         if (LePeriodoCaixa(cx, f) < 0) state.SkipWithError("search failed");
+        CPerfSoRelatorio::DesligaPiso();
         piso += Agora() - p0;
         cpuPiso += CpuProcesso() - cp0;
         ZeraLeiturasPradex();

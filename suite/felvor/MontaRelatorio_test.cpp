@@ -708,6 +708,49 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaComoUmaAUma) {
     EXPECT_NE(csvs[1].find("\r\nS;;0,5;abcdefgh\r\n"), std::string::npos) << csvs[1];
 }
 
+// The widest line (past the least width of 80) sets the heading's rule: a
+// line handed over in one call is measured as the same cells handed over
+// one at a time, whichever of its cells holds its last text (blanks at the right of a text, empty cells and
+// cells without width after it, a number aligned right, a text cut to its
+// width, more cells than the declared columns and than most lines have).
+TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasComoUmaAUma) {
+    using Celulas = std::vector<std::pair<std::string, int32_t>>;
+    Celulas muitas;
+    for (int k = 0; k < 70; ++k) muitas.push_back({k == 66 ? "fim  " : "", 3});
+    const std::vector<Celulas> casos = {
+        {{"Ana", 20}, {"", 10}, {"", 6}, {"", 8}},
+        {{"", 20}, {"12,5 ", 10}, {"", 6}, {"", 8}},
+        {{"", 20}, {"", 10}, {"7", 6}, {"  ", 8}, {"", 3}},
+        {{"a", 20}, {"", 10}, {"", 6}, {"abcdefghijk  ", 8}, {"x  ", 5}, {"", 0}, {"", 4}},
+        {{"", 20}, {"", 10}, {"", 6}, {"", 8}, {"", 0}, {"z", 0}},
+        muitas,
+    };
+    for (size_t caso = 0; caso < casos.size(); ++caso) {
+        std::string textos[2];
+        for (int modo = 0; modo < 2; ++modo) {
+            CMontaRelatorio r;
+            ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+            r.InicializaLinha();
+            r.AdicionaDetalhe(1, kRelTipoTexto, 90, 0, "", true);
+            r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+            r.AdicionaDetalhe(3, kRelTipoQuantidade, 6, 0, "Quant.", true);
+            r.AdicionaDetalhe(1, kRelTipoTexto, 8, 0, "Cod", true);
+            r.Adiciona("", 90);
+            r.InicializaLinha();
+            if (modo == 0) {
+                for (const auto& [t, l] : casos[caso]) r.Adiciona(t, l);
+            } else {
+                std::vector<CMontaRelatorio::TextoCelula> celulas;
+                for (const auto& [t, l] : casos[caso]) celulas.push_back({t, l});
+                r.AdicionaCelulas(celulas);
+            }
+            r.AdicionaLinha("fim");
+            textos[modo] = r.Conteudo(CMontaRelatorio::Formato::texto);
+        }
+        EXPECT_EQ(textos[1], textos[0]) << "case " << caso;
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     CMontaRelatorio r;
     const std::string arquivo = m_saida + "r.pdf";
