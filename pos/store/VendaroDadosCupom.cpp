@@ -1140,10 +1140,10 @@ SDonosDosCCFs DonosDosCCFs(int32_t piso, int32_t ultimoFechado, const std::map<i
             d.guardados.push_back(ccf);
         } else {
             const SCCFsDeOutras& outras = deOutras();
-            const std::string* marca = outras.PorMarca(ccf);
+            const std::string marca = outras.PorMarca(ccf);
             const auto arquivo = outras.porArquivos.find(ccf);
-            if (marca) {
-                d.dasOutras[*marca].push_back(ccf);
+            if (!marca.empty()) {
+                d.dasOutras[marca].push_back(ccf);
             } else if (arquivo != outras.porArquivos.end()) {
                 // Still in its files, not known to be sent: the mark
                 // of this company does not pass it.
