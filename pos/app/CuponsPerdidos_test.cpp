@@ -754,6 +754,28 @@ protected:
         for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
         EXPECT_EQ(TodosCuponsCentrais(), 4);
     }
+
+    // A start (a fresh process) after the new printer was bound by an earlier
+    // one: it sells with no gap named and the synchronisation OK, and every
+    // coupon of both journals (the old printer's two in `pastaAntiga`, at
+    // least one of the new printer's) is in the central database once, under
+    // the ECF. `antes`: what the earlier start showed, for the failure's text.
+    void ConfereVinculadaSemPerda(const SReinicio& r, const std::string& pastaAntiga, const std::string& pastaNova,
+                                  int ecf, const std::string& antes = {}) {
+        EXPECT_TRUE(r.vendeu) << antes << "\n---\n" << r.caixas;
+        EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos)
+            << r.caixas;
+        EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+        EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << r.caixas;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pastaAntiga),
+                                           novos = CuponsImpressos(pastaNova);
+        ASSERT_EQ(antigos.size(), 2u);
+        ASSERT_GE(novos.size(), 1u);
+        for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+        for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+        EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+    }
 };
 
 class ImpressoraTrocada : public CImpressoraTrocadaBase,
@@ -1058,19 +1080,7 @@ TEST_P(ImpressoraTrocada, ATillStoppedOnceThePortWasChosenBindsTheNewPrinterAtTh
     EXPECT_NE(primeira.fita.find("Sincronizando Cadastro de Emissores - OK"), std::string::npos) << primeira.fita;
     // Bound now: the start after it sells and sends, and names no gap.
     m_grupoSincroniza = 0;
-    const SReinicio segunda = Reinicia();
-    EXPECT_TRUE(segunda.vendeu) << segunda.caixas;
-    EXPECT_EQ(segunda.caixas.find(recusa), std::string::npos) << segunda.caixas;
-    EXPECT_EQ(segunda.caixas.find("ausente"), std::string::npos) << segunda.caixas;
-    EXPECT_EQ(segunda.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << segunda.caixas;
-    EXPECT_NE(segunda.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << segunda.fita;
-    // Every coupon of both journals in the central database once, under the ECF.
-    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
-    ASSERT_EQ(antigos.size(), 2u);
-    ASSERT_GE(novos.size(), 1u);
-    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+    ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
@@ -1098,7 +1108,7 @@ void PrintTo(const SMorteNaTroca& m, std::ostream* saida) {
     *saida << (m.backend == ZtBackendTeste::sqlite ? "SQLite/" : "PostgreSQL/") << m.ponto;
 }
 
-class TrocaMorta : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SMorteNaTroca> {};
+class TrocaMorta : public CImpressoraTrocadaBase, public ::testing::WithParamInterface<SMorteNaTroca> {};
 
 TEST_P(TrocaMorta, TheNextStartsBindTheNewPrinterAndNoCouponIsLostOrDoubled) {
     ZT_PREPARA(Prepara(GetParam().backend));
@@ -1118,20 +1128,9 @@ TEST_P(TrocaMorta, TheNextStartsBindTheNewPrinterAndNoCouponIsLostOrDoubled) {
     Reinicia(true, GetParam().ponto);
     const SReinicio depoisDaMorte = Reinicia();
     m_grupoSincroniza = 0;
-    const SReinicio r = Reinicia();
-    const std::string recusa = Cp1252ToUtf8("não está sincronizada com a base local");
-    EXPECT_EQ(depoisDaMorte.caixas.find(recusa), std::string::npos) << depoisDaMorte.caixas;
-    EXPECT_TRUE(r.vendeu) << depoisDaMorte.caixas << "\n---\n" << r.caixas;
-    EXPECT_EQ(r.caixas.find(recusa), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("além do contador")), std::string::npos) << r.caixas;
-    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
-    ASSERT_EQ(antigos.size(), 2u);
-    ASSERT_GE(novos.size(), 1u);
-    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
-    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
+    EXPECT_EQ(depoisDaMorte.caixas.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos)
+        << depoisDaMorte.caixas;
+    ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf, depoisDaMorte.caixas);
 }
 
 std::vector<SMorteNaTroca> MortesNaTroca() {
