@@ -1433,6 +1433,18 @@ TEST_P(DuasEmpresas, AThirdCompanyNamesEachCouponWithTheCompanyThatSoldIt) {
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
     ASSERT_EQ(todos.size(), 4u);
     ASSERT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+    // The settings store lists the marks in the order they were first
+    // written, not by the CCFs they cover: the demo company's mark written
+    // again after the second company's (a store restored, say), the first
+    // mark listed that covers the demo company's CCFs is the second's.
+    const auto nomeMarca = [](int ecf) { return std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf); };
+    int ecf = 1;
+    while (ecf < 100 && LeDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, nomeMarca(ecf), 0) == 0) ++ecf;
+    const DWORD marcaDemo = LeDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, nomeMarca(ecf), 0);
+    ASSERT_EQ(marcaDemo, 2u);
+    ASSERT_EQ(ApagaMarcaDemo(ecf), ERROR_SUCCESS);
+    ASSERT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, nomeMarca(ecf), marcaDemo),
+              ERROR_SUCCESS);
 
     const SReinicio terceira = AbreEVende(kTerceira, pasta);
     EXPECT_TRUE(terceira.vendeu) << terceira.caixas;
