@@ -267,6 +267,33 @@ TEST_F(FechamentoQueda, RecuperacaoMortaEmCadaPassoOInicioSeguinteTermina) {
     }
 }
 
+// The open coupon's cancellation killed after the printer cancelled it and
+// before the store, then the next start killed right after storing it from
+// the mirror: the start after that, in a fresh process, still exports it and
+// writes its COO-log record, once.
+TEST_F(FechamentoQueda, CancelamentoAbertoGravadoNaRecuperacaoMortaEExportadoNoInicioSeguinte) {
+    for (const char* ponto : {morte::CancelamentoImpressora, morte::CancelamentoAntesGravar}) {
+        SCOPED_TRACE(ponto);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const int log10 = RegistrosLogCOO(10);
+        ASSERT_TRUE(Morto(Executa("cancela", ponto)));
+        ASSERT_TRUE(Morto(Executa("inicio", morte::RetomaGravado)));
+        EXPECT_FALSE(Exportado(coo, false));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_TRUE(CupomCanceladoAberto(gravados[0]));
+        EXPECT_TRUE(Exportado(coo, false));
+        EXPECT_EQ(RegistrosLogCOO(10) - log10, 1);
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+    }
+}
+
 // The closing's batches of the settings store killed just before their
 // commit and just after it: a fresh process reads the whole batch or none of
 // it (the closing record and the mirror's sale together), and the next start,
