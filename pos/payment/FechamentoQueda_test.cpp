@@ -294,6 +294,39 @@ TEST_F(FechamentoQueda, CancelamentoAbertoGravadoNaRecuperacaoMortaEExportadoNoI
     }
 }
 
+// The closing killed after the printer ended the coupon, its mirror then
+// naming another COO, ECF or day than the closing record: the next start, in
+// a fresh process, stores nothing from that mirror and drops the record.
+// The mirror left as it was stores the coupon (the control row).
+TEST_F(FechamentoQueda, EspelhoDeOutroCupomNaoEGravadoNoInicio) {
+    struct Caso {
+        const char* nome;
+        void (*altera)(REG_DPL_CX_CC&);
+        bool gravado;
+    };
+    const Caso casos[] = {
+        {"o mesmo", [](REG_DPL_CX_CC&) {}, true},
+        {"outro COO", [](REG_DPL_CX_CC& c) { c.lNumeroCupom += 1; }, false},
+        {"outro ECF", [](REG_DPL_CX_CC& c) { c.iPonteiroECF += 1; }, false},
+        {"outro dia", [](REG_DPL_CX_CC& c) { c.iDataEmissao += 1; }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_TRUE(Morto(Executa("fecha", morte::FechamentoEncerrado)));
+        m_telaPerfil.LeEspelho();
+        c.altera(m_telaPerfil.GetVenda().cupom);
+        m_telaPerfil.GravaCupomCabecalho();
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Gravados(coo).size(), c.gravado ? 1u : 0u);
+        EXPECT_TRUE(Gravados(coo + 1).empty());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_FALSE(CupomAberto());
+    }
+}
+
 // The closing's batches of the settings store killed just before their
 // commit and just after it: a fresh process reads the whole batch or none of
 // it (the closing record and the mirror's sale together), and the next start,
