@@ -213,6 +213,120 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
     }
 }
 
+// The next start's recovery itself killed at each of its own points (the
+// coupon stored from the mirror; the sale exported), then a further start
+// in a fresh process: the coupon ends as an uninterrupted recovery ends it,
+// stored once, exported once, the card undone or kept, nothing left behind.
+TEST_F(FechamentoQueda, RecuperacaoMortaEmCadaPassoOInicioSeguinteTermina) {
+    struct Caso {
+        const char* fechamento;   // where the closing was killed
+        bool comTEF;
+        const char* retomada;     // where the first start was killed
+        uint8_t status;           // the stored coupon's status at the end
+    };
+    const Caso casos[] = {
+        {morte::FechamentoEncerrado, false, morte::RetomaGravado, 0},
+        {morte::FechamentoEncerrado, false, morte::RetomaExportado, 0},
+        {morte::FechamentoEncerrado, true, morte::RetomaGravado, 1},
+        {morte::FechamentoEncerrado, true, morte::RetomaExportado, 1},
+        {morte::FechamentoGravado, false, morte::RetomaExportado, 0},
+        {morte::FechamentoGravado, true, morte::RetomaExportado, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.fechamento) + (c.comTEF ? " com TEF, " : " sem TEF, ") + c.retomada);
+        Controle("aprova\n");
+        Prepara(c.comTEF);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+
+        ASSERT_TRUE(Morto(Executa("fecha", c.fechamento)));
+        ASSERT_TRUE(Morto(Executa("inicio", c.retomada)));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        // And a start after it finds nothing more to do.
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+
+        const auto razaoToda = Razao();
+        const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.status);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        const auto exportacoes = [&](const std::string& nome) {
+            const auto todas = Exportacoes();
+            return std::count_if(todas.begin(), todas.end(),
+                                 [&](const std::string& f) { return f.find(nome) != std::string::npos; });
+        };
+        EXPECT_EQ(exportacoes("BESIM1-" + std::to_string(coo) + ".txt"), 1);
+        EXPECT_EQ(exportacoes("BESIM1-" + std::to_string(coo) + "-C.txt"), c.status == 1 ? 1 : 0);
+        EXPECT_EQ(CancelamentosNoJornal(coo), c.status == 1 ? 1 : 0);
+        if (c.comTEF) {
+            EXPECT_EQ(razao, kDesfeita);
+        }
+    }
+}
+
+// The open coupon's cancellation killed after the printer cancelled it and
+// before the store, then the next start killed right after storing it from
+// the mirror: the start after that, in a fresh process, still exports it and
+// writes its COO-log record, once.
+TEST_F(FechamentoQueda, CancelamentoAbertoGravadoNaRecuperacaoMortaEExportadoNoInicioSeguinte) {
+    for (const char* ponto : {morte::CancelamentoImpressora, morte::CancelamentoAntesGravar}) {
+        SCOPED_TRACE(ponto);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const int log10 = RegistrosLogCOO(10);
+        ASSERT_TRUE(Morto(Executa("cancela", ponto)));
+        ASSERT_TRUE(Morto(Executa("inicio", morte::RetomaGravado)));
+        EXPECT_FALSE(Exportado(coo, false));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_TRUE(CupomCanceladoAberto(gravados[0]));
+        EXPECT_TRUE(Exportado(coo, false));
+        EXPECT_EQ(RegistrosLogCOO(10) - log10, 1);
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+    }
+}
+
+// The closing killed after the printer ended the coupon, its mirror then
+// naming another COO, ECF or day than the closing record: the next start, in
+// a fresh process, stores nothing from that mirror and drops the record.
+// The mirror left as it was stores the coupon (the control row).
+TEST_F(FechamentoQueda, EspelhoDeOutroCupomNaoEGravadoNoInicio) {
+    struct Caso {
+        const char* nome;
+        void (*altera)(REG_DPL_CX_CC&);
+        bool gravado;
+    };
+    const Caso casos[] = {
+        {"o mesmo", [](REG_DPL_CX_CC&) {}, true},
+        {"outro COO", [](REG_DPL_CX_CC& c) { c.lNumeroCupom += 1; }, false},
+        {"outro ECF", [](REG_DPL_CX_CC& c) { c.iPonteiroECF += 1; }, false},
+        {"outro dia", [](REG_DPL_CX_CC& c) { c.iDataEmissao += 1; }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_TRUE(Morto(Executa("fecha", morte::FechamentoEncerrado)));
+        m_telaPerfil.LeEspelho();
+        c.altera(m_telaPerfil.GetVenda().cupom);
+        m_telaPerfil.GravaCupomCabecalho();
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Gravados(coo).size(), c.gravado ? 1u : 0u);
+        EXPECT_TRUE(Gravados(coo + 1).empty());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_FALSE(CupomAberto());
+    }
+}
+
 // The closing's batches of the settings store killed just before their
 // commit and just after it: a fresh process reads the whole batch or none of
 // it (the closing record and the mirror's sale together), and the next start,
