@@ -259,6 +259,22 @@ TEST_F(RelatorioVendas, QuantidadesDaFilialSemECFNaOrdemDeAparicao) {
     EXPECT_EQ(l[1], (L{"P", "2", "Centro", "P40", "2", "M", "2,000"}));
 }
 
+// A product item's nature of operation: substitution when the item or the
+// product is taxed 'F', else the plain sale's; a service's the services'.
+TEST_F(RelatorioVendas, NaturezaDoItemPelaTributacao) {
+    Escolhe("Vendas", "505,401,417,418");
+    tagREG_JQ_CX_CCPS c = Cupom(100, 1, m_dia);
+    tagREG_JQ_CX_CIPS substituicao = ItemDe(41, 0, 10000, 100000000, 0, 0);
+    substituicao.cSitTributariaECF = 'F';
+    PoeItens(c, {ItemDe(40, 0, 10000, 100000000, 0, 0), substituicao, ItemDe(50, 1, 10000, 100000000, 0, 0)});
+    Grava(c);
+    const Linhas l = Gera(Filtro(), "n.csv");
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0], (L{"P", "100", "P40", "5.102", "Venda"}));
+    EXPECT_EQ(l[1], (L{"S", "", "P41", "5.405", "Venda ST"}));
+    EXPECT_EQ(l[2], (L{"S", "", "S150", "5.933", "Servico"}));
+}
+
 // The unit column of the quantities: a product's own unit, a service's the
 // unit of measure it is sold by.
 TEST_F(RelatorioVendas, QuantidadesComAUnidadeDoProdutoEADoServico) {
