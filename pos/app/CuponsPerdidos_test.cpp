@@ -45,6 +45,7 @@
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroSincroniza.h"
+#include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -1083,6 +1084,103 @@ TEST_P(ImpressoraTrocada, ATillStoppedOnceThePortWasChosenBindsTheNewPrinterAtTh
     ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf);
 }
 
+// The serial of the printer zt-instala installs (the simulated Bematech on
+// COM1), which the demo's ECF record names.
+constexpr const char* kSerieAntiga = "BESIM000001";
+
+// The serial the control file holds, read from the file.
+std::string SerieNoArquivoDeControle() {
+    CZTAppInfo app;
+    REG_DPL_CONTROLE c{};
+    if (!CVendaroDados().LeControle(&c)) return "(arquivo de controle ilegível)";
+    return std::string(c.cNumeroSerie, strnlen(c.cNumeroSerie, sizeof c.cNumeroSerie));
+}
+
+// The new printer's port chosen while the disk refuses every write of the
+// local store: the control file cannot take the dropped binding. The old
+// printer stays bound, in memory and in the file, and the operator is told
+// what failed and that nothing changed; nothing is bound. The next start
+// (a fresh process, the new printer attached) still finds the old printer
+// bound: it refuses the new one and sells nothing, and the old printer's
+// coupons are still in the files. With the disk sound again the
+// replacement is made as usual, and every coupon of both journals reaches
+// the central database once.
+TEST_P(ImpressoraTrocada, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBoundAndLosesNoCoupon) {
+    const auto [backend, enviadosAntes] = GetParam();
+    if (enviadosAntes) GTEST_SKIP() << "the old printer's coupons still pending are the ones at stake";
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    std::vector<std::string> caixasDaFalha;
+    int ecf = 0, recusadas = 0;
+    std::string serieNaMemoria;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, false, pasta, ecf)) return false;
+        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
+        EscolhePortaCOM2(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        const size_t antes = e.caixasMostradas.size();
+        ZtSetInjetorGravacaoLocal([&recusadas] {
+            ++recusadas;
+            return ZtFalhaGravacaoLocal::falha;
+        });
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        ZtSetInjetorGravacaoLocal({});
+        caixasDaFalha.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        serieNaMemoria = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+        return true;
+    })) << Falhas();
+    ASSERT_GT(recusadas, 0) << "no write was refused: the case is not made";
+    EXPECT_EQ(serieNaMemoria, kSerieAntiga) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_EQ(SerieNoArquivoDeControle(), kSerieAntiga);
+    // One box says what failed, that the old printer stays bound and the
+    // new one was not, and that nothing changed.
+    const auto caixa = std::find_if(caixasDaFalha.begin(), caixasDaFalha.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8("não pôde ser gravado")) != std::string::npos;
+    });
+    ASSERT_NE(caixa, caixasDaFalha.end()) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_NE(caixa->find(kSerieAntiga), std::string::npos) << *caixa;
+    EXPECT_NE(caixa->find(kSerieNova), std::string::npos) << *caixa;
+    EXPECT_NE(caixa->find("Nada foi alterado"), std::string::npos) << *caixa;
+    for (const std::string& c : caixasDaFalha)
+        EXPECT_EQ(c.find("Deseja utilizar essa impressora"), std::string::npos) << c;
+    EXPECT_TRUE(CuponsImpressos(kPastaNova).empty());
+
+    // The next start's synchronisation brings the edited record ("Emissores"):
+    // the new printer is known, and still not the bound one.
+    m_pastaImpressora = kPastaNova;
+    m_grupoSincroniza = kCaixasSincroniza[7];
+    const SReinicio r = Reinicia();
+    m_grupoSincroniza = 0;
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find("Deseja utilizar essa impressora"), std::string::npos) << r.caixas;
+    EXPECT_EQ(SerieNoArquivoDeControle(), kSerieAntiga);
+    EXPECT_TRUE(CuponsImpressos(kPastaNova).empty());
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta);
+    ASSERT_EQ(antigos.size(), 2u);
+    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    for (const SDocumentoJornal& d : antigos)
+        EXPECT_EQ(std::count_if(guardados.begin(), guardados.end(),
+                                [&](const REG_DPL_CX_CC& c) { return static_cast<int>(c.lNumeroCupom) == d.coo; }) +
+                      CuponsCentrais(ecf, d.coo),
+                  1)
+            << d.coo;
+
+    // The disk sound again: the replacement made from the start after it.
+    SOpcoesDia opcoes;
+    if (backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+    CDiaRoteiro denovo(std::move(opcoes));
+    std::string tapeVinculo;
+    ASSERT_TRUE(denovo.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        EscolhePortaCOM2(e);
+        return VinculaNovaEVende(e, kSerieNova, ecf, tapeVinculo);
+    })) << UmPorLinha(denovo.Falhas()) << tapeVinculo;
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf, r.caixas);
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
@@ -1481,6 +1579,114 @@ TEST_P(DuasEmpresas, TheOtherCompanysFilesHoldItsCoupons) {
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
     EXPECT_EQ(CuponsCentraisDaEmpresa(kOutraEmpresa), 2);
+}
+
+// Each source of the other company's CCFs on its own: its movement files
+// put back after its closing (a backup restored), its mark lost, the CCFs
+// held by one source only.
+struct SFonteDaOutra {
+    const char* nome;
+    void (*deixa)();
+};
+
+const SFonteDaOutra kFontesDaOutra[] = {
+    // Its coupon files alone: its COO log kept without the closings' entries
+    // (its other entries, read from this printer, still name its ECF).
+    {"SoArquivosDeCupons",
+     [] {
+         const std::string caminho = CaminhoDemo(ARQ_DPL_LOGCOO);
+         const std::string log = Le(caminho);
+         std::string sem = log.substr(0, sizeof(REG_DPL_LOGCOO));
+         size_t tirados = 0;
+         for (size_t r = 1; (r + 1) * sizeof(REG_DPL_LOGCOO) <= log.size(); ++r) {
+             REG_DPL_LOGCOO l{};
+             std::memcpy(&l, log.data() + r * sizeof l, sizeof l);
+             if (l.cTipoOperacao == 18) {
+                 ++tirados;
+                 continue;
+             }
+             sem.append(reinterpret_cast<const char*>(&l), sizeof l);
+         }
+         EXPECT_GE(tirados, 2u) << "the log had no closing entries: the case is not made";
+         EXPECT_GT(sem.size(), sizeof(REG_DPL_LOGCOO)) << "nothing left to name the ECF";
+         Grava(caminho, sem);
+     }},
+    // Its COO log alone: its coupon files lost.
+    {"SoLogDeCOO",
+     [] {
+         for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_TEXTO, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ})
+             fs::remove(CaminhoDemo(n));
+     }},
+};
+
+void PrintTo(const SFonteDaOutra& f, std::ostream* saida) { *saida << f.nome; }
+
+class DuasEmpresasFonte : public CDuasEmpresasBase,
+                          public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, SFonteDaOutra>> {};
+
+TEST_P(DuasEmpresasFonte, EachSourceOfTheOtherCompanysFilesHoldsItsCoupons) {
+    const auto [backend, fonte] = GetParam();
+    ZT_PREPARA(PreparaDuas(backend));
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    RestauraMovimentos(dia.arquivos);
+    ASSERT_NO_FATAL_FAILURE(fonte.deixa());
+    ASSERT_EQ(ApagaMarcaDemo(dia.ecf), ERROR_SUCCESS);
+
+    EsperaVendaComCuponsDaDemo(AbreOutraEVende(dia.pasta), dia);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasFonte,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::ValuesIn(kFontesDaOutra)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
+                                                                                                  : "PostgreSQL") +
+                                    "_" + std::get<1>(caso.param).nome;
+                         });
+
+// The serial kept beside the demo company's mark of ECF `ecf` (the printer
+// that ECF is bound to, for the other companies' checks).
+std::string SerieDaMarcaDemo(int ecf) {
+    return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                            std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " serie", "");
+}
+
+// A new printer plugged in where the demo company's printer was, with the
+// company open: not that ECF's printer (not registered), it is refused, and
+// the operator synchronises as the box says; the next start (a fresh
+// process) meets it too. The printer the other companies' checks take the
+// demo company's mark to count stays the bound one, at every check that
+// printer took part in: a printer never bound is never named there.
+TEST_P(DuasEmpresas, APrinterPluggedInAndNotBoundIsNeverTakenForTheCompanysPrinter) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    std::string pasta, serieAntes, serieDepois, fita;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        serieAntes = SerieDaMarcaDemo(ecf);
+        if (!TrocaNaMesmaPorta(pasta, "impressora-antiga", kSerieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        fita = Sincroniza(e);
+        serieDepois = SerieDaMarcaDemo(ecf);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(serieAntes, kSerieAntiga) << "the bound printer was not named: the case is not made";
+    // The synchronisation's check ran against the new printer's counters.
+    EXPECT_NE(fita.find(Cp1252ToUtf8("além do contador desta impressora (CCF 000000)")), std::string::npos)
+        << "the new printer took no part in the check\n" << fita;
+    EXPECT_EQ(serieDepois, kSerieAntiga) << fita;
+
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_EQ(SerieDaMarcaDemo(ecf), kSerieAntiga) << r.caixas << r.fita;
+    EXPECT_EQ(CuponsImpressos("impressora-antiga").size(), 2u);
+    EXPECT_TRUE(CuponsImpressos(pasta).empty());
 }
 
 // The demo company's movement files put back after its closing as copied
