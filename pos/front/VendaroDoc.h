@@ -154,7 +154,9 @@ public:
     void OnMenuAbrirGaveta();
     void OnMenuConfigurarImpressoraFiscal();
     // The printer configured now answers with another serial: bound anew.
-    void VinculaOutraImpressora();
+    // False when the old binding could not be dropped (the control file not
+    // written): it stays, and the operator was told.
+    bool VinculaOutraImpressora();
     void OnMenuTrocaOperador();
     void OnMenuLeituraX();
     void OnMenuRelatorioInformacoesImpressora();

@@ -109,7 +109,7 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return;
     }
-    VinculaOutraImpressora();
+    if (!VinculaOutraImpressora()) return;
     std::string retorno;
     RetornoImpressora(&retorno);
     char texto[1024];
@@ -130,8 +130,10 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
 // Refused, the next command asks again. The drop is the operator's choice
 // and is written to the control file at once: a till stopped before the new
 // printer is bound reads no old serial at its next start (which would refuse
-// the new printer for good) and asks to bind it there.
-void CVendaroDoc::VinculaOutraImpressora() {
+// the new printer for good) and asks to bind it there. A drop the control
+// file does not take is no drop: the old binding stays, in memory as in the
+// file, the operator is told, and nothing is bound.
+bool CVendaroDoc::VinculaOutraImpressora() {
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string vinculada =
         TextoAparado(TextoDoCampo(controle.cNumeroSerie));
@@ -139,10 +141,22 @@ void CVendaroDoc::VinculaOutraImpressora() {
     REG_DPL_ECF ecf{};
     if (vinculada.empty() || !CVendaroFormViewLogica::LeECFPorNumeroSerie(m_appInfo, serie, ecf) ||
         IguaisSemCaixa(serie, vinculada))
-        return;
+        return true;
+    const REG_DPL_CONTROLE anterior = controle;
     std::memset(controle.cNumeroSerie, 0, sizeof controle.cNumeroSerie);
-    CVendaroDados().GravaControle(controle);
+    if (!CVendaroDados().GravaControle(controle)) {
+        controle = anterior;
+        const std::string texto =
+            "Identificação de impressora.\n\nO arquivo de controle " + m_appInfo.GetNomeArquivoControle() +
+            " não pôde ser gravado: a impressora fiscal de série " + vinculada + " continua vinculada ao ECF " +
+            std::to_string(controle.iPonteiroECF) + " e a impressora conectada (série " + TextoAparado(serie) +
+            ") não foi vinculada. Nada foi alterado.\n\nVerifique o disco (espaço livre, permissões) e escolha a "
+            "impressora de novo em \"Arquivo > Configurar Impressora Fiscal...\".";
+        MessageBoxA(nullptr, texto.c_str(), kTovra, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return false;
+    }
     if (m_tela) m_tela->IdentificaImpressora(false);
+    return true;
 }
 
 void CVendaroDoc::OnMenuRelatorioInformacoesImpressora() {
