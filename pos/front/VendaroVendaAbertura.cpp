@@ -117,8 +117,11 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
         }
         return {kTextoContadoresIlegiveis};
     }
-    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
-                                          TextoAparado(serie), aberto ? Numero(coo) : 0, naBaseCentral, alheios);
+    const REG_DPL_CONTROLE& controle = app.GetControle();
+    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf),
+                                          TextoAparado(serie),
+                                          TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
+                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {

@@ -91,8 +91,12 @@ public:
     // another printer's serial than `serieImpressora` (the printer's own,
     // read from it), or with an entry of this ECF that has counters and no
     // serial (it names no printer).
+    // `serieVinculada` is the serial the control record binds the ECF to:
+    // only when it is the printer's is that serial kept beside the mark, for
+    // the other companies' checks.
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                            const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
+                                            const std::string& serieImpressora, const std::string& serieVinculada,
+                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
                                             bool* alheios = nullptr);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in

@@ -1199,7 +1199,8 @@ void DizDonosDosCCFs(const SDonosDosCCFs& d, const std::map<int32_t, int32_t>& c
 }  // namespace
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                                       const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral,
+                                                       const std::string& serieImpressora, const std::string& serieVinculada,
+                                                       int32_t cooAberto, std::vector<std::string>* naBaseCentral,
                                                        bool* alheios) {
     if (alheios) *alheios = false;
     std::string caminhoCupons, caminhoLog;
@@ -1207,8 +1208,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
     if (ecf < 1) return {};
     // This company's ECF is bound to this printer: said beside its mark, for
-    // the other companies' checks.
-    if (!serieImpressora.empty() &&
+    // the other companies' checks. Only the printer the ECF is bound to: one
+    // plugged in and not bound (refused, or not bound yet) is not the
+    // printer whose CCFs the mark counts.
+    if (!serieImpressora.empty() && IguaisSemCaixa(serieImpressora, serieVinculada) &&
         LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeSerieMarca(empresa, ecf), "") != serieImpressora)
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeSerieMarca(empresa, ecf), serieImpressora);
     try {
