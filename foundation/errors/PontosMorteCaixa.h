@@ -131,6 +131,9 @@ inline constexpr const char* TrocaMarcasGravadas = "troca-marcas-gravadas";
 // A binding (a replacement's or a first one) written to the control file;
 // its COO log entry not written yet.
 inline constexpr const char* VinculoControleGravado = "vinculo-controle-gravado";
+// The binding's COO log entry taken by the central database; the local log
+// not written yet.
+inline constexpr const char* VinculoLogCOOCentral = "vinculo-logcoo-central";
 
 // ---- The local store, the upload and the fiscal files.
 inline constexpr const char* ConversaoAntesRenomear = "conversao-antes-renomear";

@@ -1192,18 +1192,26 @@ INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
 
 // The replacement's binding killed at each of its steps: the till stopped
 // once the new printer's port was chosen (the old printer's coupons still
-// pending), then the next start (a fresh process), whose synchronisation
-// brings the edited record and binds the new printer, killed at that point.
-// The starts after it (fresh processes) bind the new printer, or find it
-// bound, and sell from its counters with no gap named: every coupon of both
-// journals is in the central database once, none lost, none doubled.
+// pending, or sent before by the menu's synchronisation), then the next
+// start (a fresh process), whose synchronisation brings the edited record
+// and binds the new printer, killed at that point. The starts after it
+// (fresh processes) bind the new printer, or find it bound, and sell from
+// its counters with no gap named: every coupon of both journals is in the
+// central database once, none lost, none doubled.
+// The binding's COO log entry is written (centrally, then locally) only when
+// the central database holds a last entry for the ECF, which the company's
+// closing gives it (the menu's synchronisation does not): its point is
+// reached with the company closed once and opened again (the launcher's
+// command line) before the replacement.
 struct SMorteNaTroca {
     ZtBackendTeste backend;
     const char* ponto;
+    bool fechadaAntes = false;
 };
 
 void PrintTo(const SMorteNaTroca& m, std::ostream* saida) {
-    *saida << (m.backend == ZtBackendTeste::sqlite ? "SQLite/" : "PostgreSQL/") << m.ponto;
+    *saida << (m.backend == ZtBackendTeste::sqlite ? "SQLite/" : "PostgreSQL/") << m.ponto
+           << (m.fechadaAntes ? "/FechadaAntes" : "");
 }
 
 class TrocaMorta : public CImpressoraTrocadaBase, public ::testing::WithParamInterface<SMorteNaTroca> {};
@@ -1212,13 +1220,29 @@ TEST_P(TrocaMorta, TheNextStartsBindTheNewPrinterAndNoCouponIsLostOrDoubled) {
     ZT_PREPARA(Prepara(GetParam().backend));
     std::string pasta;
     int ecf = 0;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        if (!VendeCuponsDaAntiga(e, false, pasta, ecf)) return false;
-        if (!SerieNovaNaBaseCentral(*m_dia, ecf)) return false;
+    const auto escolheNova = [&](CDiaRoteiro& dia, Estado& e) {
+        if (!SerieNovaNaBaseCentral(dia, ecf)) return false;
         EscolhePortaCOM2(e);
         e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
         return e.Menu(cmd::ConfigurarImpressoraFiscal);
+    };
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, false, pasta, ecf)) return false;
+        if (!GetParam().fechadaAntes) return escolheNova(*m_dia, e);
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        return !e.app->GetAppInfo()->EmpresaAberta();
     })) << Falhas();
+    if (GetParam().fechadaAntes) {
+        SOpcoesDia opcoes;
+        if (GetParam().backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        opcoes.linhaComando = {std::string("/E") + kEmpresaDemo, "/U1"};
+        opcoes.loginGerente = true;
+        CDiaRoteiro aberta(std::move(opcoes));
+        ASSERT_TRUE(aberta.ExecutaCom(0, [&](Estado& e) {
+            return e.app->GetAppInfo()->EmpresaAberta() && escolheNova(aberta, e);
+        })) << UmPorLinha(aberta.Falhas());
+    }
     ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
 
     m_pastaImpressora = kPastaNova;
@@ -1238,12 +1262,14 @@ std::vector<SMorteNaTroca> MortesNaTroca() {
                                   morte::TrocaArquivosRemovidos, morte::TrocaMarcasGravadas,
                                   morte::VinculoControleGravado})
             v.push_back({b, ponto});
+    for (ZtBackendTeste b : {ZtBackendTeste::sqlite, ZtBackendTeste::postgresql})
+        v.push_back({b, morte::VinculoLogCOOCentral, true});
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Troca, TrocaMorta, ::testing::ValuesIn(MortesNaTroca()), [](const auto& caso) {
     std::string nome = std::string(caso.param.backend == ZtBackendTeste::sqlite ? "SQLite_" : "PostgreSQL_") +
-                       caso.param.ponto;
+                       caso.param.ponto + (caso.param.fechadaAntes ? "_FechadaAntes" : "");
     for (char& c : nome)
         if (c == '-') c = '_';
     return nome;

@@ -474,6 +474,7 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
                         !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
                         registrado = false;
                     else {
+                        PontoMorte(morte::VinculoLogCOOCentral);
                         // The central database holds it already: written sent.
                         log.cEnviado = 1;
                         int32_t posicao = 0;
