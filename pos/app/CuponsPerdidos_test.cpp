@@ -548,10 +548,13 @@ INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaAntigaEnviada,
 struct SCuponsSemArquivo {
     const char* nome;
     bool copiaDoPrimeiro;   // the backup after the first coupon (else no coupon file at all)
+    bool semMarca = false;  // the installation's mark lost too (the settings store of before the uploads)
 };
 
 const SCuponsSemArquivo kCuponsSemArquivo[] = {{"ArquivosDeCuponsRemovidos", false},
-                                               {"ArquivosDeCuponsDaCopiaAntiga", true}};
+                                               {"ArquivosDeCuponsDaCopiaAntiga", true},
+                                               {"ArquivosDeCuponsRemovidosSemMarca", false, true},
+                                               {"ArquivosDeCuponsDaCopiaAntigaSemMarca", true, true}};
 
 void PrintTo(const SCuponsSemArquivo& c, std::ostream* saida) { *saida << c.nome; }
 
@@ -587,11 +590,21 @@ TEST_P(EnviadosSemArquivoDeCupons, TheCentralDatabaseHoldsThemAndTheTillSellsOn)
         if (caso.copiaDoPrimeiro && !copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
     }
     ASSERT_TRUE(fs::exists(CaminhoDemo(ARQ_DPL_LOGCOO)));
+    if (caso.semMarca)
+        ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                     std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+                  ERROR_SUCCESS);
 
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find("ausente de"), std::string::npos) << r.caixas;
     EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+    if (!caso.semMarca) {
+        EXPECT_EQ(r.caixas.find("ausente de"), std::string::npos) << r.caixas;
+    } else {
+        // Asked of the central database, which holds them: said, no loss.
+        EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+        EXPECT_NE(r.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << r.caixas;
+    }
     EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
     ASSERT_EQ(todos.size(), 3u);
