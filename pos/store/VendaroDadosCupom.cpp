@@ -1265,10 +1265,12 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         const int32_t pisoLog = std::max(marcaValida, ccfAnterior);
         std::map<int32_t, int32_t> centraisDoLog;
         if (ultimoAusente > pisoLog && CuponsNaBaseCentral(empresa, ecf, pisoLog, ultimoAusente, &centraisDoLog)) {
-            // What the central database holds from the mark on, without a gap.
+            // What the central database holds from the mark on, without a
+            // gap; never from a replaced printer's last CCF, whose central
+            // coupons below it prove nothing of this printer's.
             int32_t seguido = pisoLog;
             while (centraisDoLog.count(seguido + 1)) ++seguido;
-            if (seguido > marcaValida) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
+            if (pisoLog == marcaValida && seguido > marcaValida) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
         }
         for (const REG_DPL_LOGCOO& log : ausentes) {
             const auto coo = static_cast<int32_t>(log.lCOO);
