@@ -170,6 +170,9 @@ constexpr const char* kVariavelGrupo = "ZT_CUPONS_PERDIDOS_GRUPO";
 constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
 // The printer's folder under ecfsim/ (absent: the brand's on COM1).
 constexpr const char* kVariavelPasta = "ZT_CUPONS_PERDIDOS_PASTA";
+// Set: after the sale the company is closed ("Arquivo > Fechar Empresa",
+// its movements sent and its files removed) instead of the synchronisation.
+constexpr const char* kVariavelFecha = "ZT_CUPONS_PERDIDOS_FECHA";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -405,6 +408,7 @@ protected:
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
         if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
+        if (m_fecha) ambiente[kVariavelFecha] = "1";
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -421,6 +425,7 @@ protected:
     std::string m_marca;
     std::string m_pastaImpressora;
     int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
+    bool m_fecha = false;        // the next start closes the company instead of synchronising
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -877,6 +882,43 @@ TEST_P(SincronizacaoMorta, TheNextStartSendsEachCouponOnceAndNamesNoGap) {
 INSTANTIATE_TEST_SUITE_P(Morte, SincronizacaoMorta,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                          ZtNomeBackend);
+
+// The company's closing ("Arquivo > Fechar Empresa") killed after the
+// central database took the first of the pending coupons and before the
+// till marked it sent. The next start (a fresh process) names no coupon as
+// missing and sells; its synchronisation sends what was left; every coupon
+// on the journal is in the central database once, and the start after it
+// still names no gap.
+class FechamentoMorto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(FechamentoMorto, TheNextStartsSendEachCouponOnceAndNameNoGap) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+
+    m_fecha = true;
+    Reinicia(true, morte::EnvioCupomAceito);
+    m_fecha = false;
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 3u);
+    ASSERT_EQ(TodosCuponsCentrais(), 1) << "the kill came before any coupon, or after more than one, was taken";
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 4u);
+    for (const SDocumentoJornal& d : CuponsImpressos(pasta)) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+    // And the start after it still sees nothing missing.
+    const SReinicio depois = Reinicia();
+    EXPECT_TRUE(depois.vendeu) << depois.caixas;
+    EXPECT_EQ(depois.caixas.find("ausente"), std::string::npos) << depois.caixas;
+    EXPECT_EQ(TodosCuponsCentrais(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Morte, FechamentoMorto,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
 // Every brand's printer gives its serial, and the COO log is stamped with
 // it: the check that tells another printer's log by its serial is on for
@@ -1803,6 +1845,11 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
         const size_t impressos = CuponsImpressos(pasta).size();
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
+        if (std::getenv(kVariavelFecha)) {
+            e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+            e.Menu(cmd::FecharEmpresa);
+            return true;
+        }
         const char* sincroniza = std::getenv(kVariavelSincroniza);
         const char* grupo = std::getenv(kVariavelGrupo);
         if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e, grupo ? std::atoi(grupo) : 0);
