@@ -31,6 +31,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "devices/scale/testing/BalancaTeste.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -39,6 +40,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "printer/core/Lumeta.h"
+#include "pos/front/Instalador.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
@@ -808,6 +810,30 @@ const SCasoRegistro kRegistros[] = {
          // The store as a backup copies it (the installation ended: its log is folded in).
          ApagaLogRegistro(caminho);
          Grava(caminho, Le(outra + "registry.db"));
+     },
+     "é de outra instalação"},
+    // Another installation's store restored here, both installations made
+    // before they had identities (neither the store nor this folder has
+    // one): its store names its own folder, which is not this one.
+    {"DeOutraInstalacaoSemIdentidades",
+     [](const std::string& caminho) {
+         const std::string raiz = caminho.substr(0, caminho.rfind('/') + 1);
+         const std::string outra = raiz + "outra-instalacao/";
+         fs::create_directories(outra);
+         const pid_t instala = IniciaPrograma(ZtBinDir() + "zt-instala", {ZtSourceDir() + "data"},
+                                              {{"ZT_ROOT", outra}}, outra + "instala.txt");
+         ASSERT_EQ(EsperaPrograma(instala), 0) << Le(outra + "instala.txt");
+         const std::string zt = std::getenv("ZT_ROOT") ? std::getenv("ZT_ROOT") : "";
+         ::setenv("ZT_ROOT", outra.c_str(), 1);
+         const LONG apagada = ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao);
+         ::setenv("ZT_ROOT", zt.c_str(), 1);
+         ASSERT_EQ(apagada, ERROR_SUCCESS);
+         fs::remove(outra + "c/ZT Rezoruvi/Tovra ECF/" + kArquivoIdentidadeInstalacao);
+         fs::remove(ZtPath("c/ZT Rezoruvi/Tovra ECF/") + kArquivoIdentidadeInstalacao);
+         // The store as a backup copies it, its log with it.
+         ApagaLogRegistro(caminho);
+         Grava(caminho, Le(outra + "registry.db"));
+         if (fs::exists(outra + "registry.db-wal")) Grava(caminho + "-wal", Le(outra + "registry.db-wal"));
      },
      "é de outra instalação"},
     // The installation folder's identity file lost (the store, this

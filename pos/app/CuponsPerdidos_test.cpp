@@ -171,6 +171,9 @@ constexpr const char* kVariavelGrupo = "ZT_CUPONS_PERDIDOS_GRUPO";
 constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
 // The printer's folder under ecfsim/ (absent: the brand's on COM1).
 constexpr const char* kVariavelPasta = "ZT_CUPONS_PERDIDOS_PASTA";
+// Set: after the sale the company is closed ("Arquivo > Fechar Empresa",
+// its movements sent and its files removed) instead of the synchronisation.
+constexpr const char* kVariavelFecha = "ZT_CUPONS_PERDIDOS_FECHA";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -321,6 +324,23 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixaMesmoECFSemSerie", [](int ecf) { DeOutroCaixaMesmoECFSemSerie(ecf); }},
     // This till's folder, its COO log holding entries of two printers.
     {"LogDeDuasImpressoras", [](int ecf) { LogDeDuasImpressoras(ecf); }},
+    // The coupon files gone and the COO log, which saw both closing, damaged:
+    // zero-filled whole (its zero record too), or cut back to its zero
+    // record (an empty log to look at).
+    {"SemCuponsLogZeradoInteiro",
+     [](int) {
+         const std::string log = CaminhoDemo(ARQ_DPL_LOGCOO);
+         const size_t tamanho = Le(log).size();
+         RemoveMovimentos();
+         Grava(log, std::string(tamanho, '\0'));
+     }},
+    {"SemCuponsLogSoComORegistroZero",
+     [](int) {
+         const std::string log = CaminhoDemo(ARQ_DPL_LOGCOO);
+         const std::string bytes = Le(log);
+         RemoveMovimentos();
+         Grava(log, bytes.substr(0, sizeof(REG_DPL_LOGCOO)));
+     }},
     // Every movement file gone, the installation's mark of the central
     // database past every CCF the printer counted (a settings store of
     // another time): it cannot be a mark of this printer's coupons.
@@ -389,6 +409,7 @@ protected:
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
         if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
+        if (m_fecha) ambiente[kVariavelFecha] = "1";
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -405,6 +426,7 @@ protected:
     std::string m_marca;
     std::string m_pastaImpressora;
     int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
+    bool m_fecha = false;        // the next start closes the company instead of synchronising
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -521,6 +543,192 @@ INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaAntigaEnviada,
                                                                                                   : "PostgreSQL") +
                                     (std::get<1>(caso.param) ? "_SemMarca" : "_ComMarca");
                          });
+
+// Two coupons printed and sent (each synchronisation OK), then the coupon
+// files alone lost with the till stopped (removed, or put back from a
+// backup taken after the first coupon went up), the COO log, which saw both
+// closing, left as it was. The central database holds both, so nothing is
+// lost: the next start (a fresh process) names no coupon as missing and
+// sells, its synchronisation is OK, and each coupon of the journal is in the
+// central database once.
+struct SCuponsSemArquivo {
+    const char* nome;
+    bool copiaDoPrimeiro;   // the backup after the first coupon (else no coupon file at all)
+    bool semMarca = false;  // the installation's mark lost too (the settings store of before the uploads)
+};
+
+const SCuponsSemArquivo kCuponsSemArquivo[] = {{"ArquivosDeCuponsRemovidos", false},
+                                               {"ArquivosDeCuponsDaCopiaAntiga", true},
+                                               {"ArquivosDeCuponsRemovidosSemMarca", false, true},
+                                               {"ArquivosDeCuponsDaCopiaAntigaSemMarca", true, true}};
+
+void PrintTo(const SCuponsSemArquivo& c, std::ostream* saida) { *saida << c.nome; }
+
+// The coupon files among the movement files (header, text, items,
+// instalments, cheques): the COO log and the rest are not among them.
+constexpr size_t kArquivosDeCupons = 5;
+static_assert(kMovimentos[kArquivosDeCupons - 1] == ARQ_DPL_CX_CHQ);
+
+class EnviadosSemArquivoDeCupons
+    : public CCuponsPerdidosBase,
+      public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, SCuponsSemArquivo>> {};
+
+TEST_P(EnviadosSemArquivoDeCupons, TheCentralDatabaseHoldsThemAndTheTillSellsOn) {
+    const auto [backend, caso] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        const bool primeiro = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+        copia = Movimentos();
+        VendeDuasUnidades(e, "1004");
+        const bool segundo = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+        return primeiro && segundo && !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    ASSERT_EQ(TodosCuponsCentrais(), 2);
+    for (size_t i = 0; i < kArquivosDeCupons; ++i) {
+        fs::remove(CaminhoDemo(kMovimentos[i]));
+        if (caso.copiaDoPrimeiro && !copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
+    }
+    ASSERT_TRUE(fs::exists(CaminhoDemo(ARQ_DPL_LOGCOO)));
+    if (caso.semMarca)
+        ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                                     std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
+                  ERROR_SUCCESS);
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+    if (!caso.semMarca) {
+        EXPECT_EQ(r.caixas.find("ausente de"), std::string::npos) << r.caixas;
+    } else {
+        // Asked of the central database, which holds them: said, no loss.
+        EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+        EXPECT_NE(r.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << r.caixas;
+    }
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, EnviadosSemArquivoDeCupons,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::ValuesIn(kCuponsSemArquivo)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite_"
+                                                                                                  : "PostgreSQL_") +
+                                    std::get<1>(caso.param).nome;
+                         });
+
+// A backup of the movement files taken while the second coupon was open on
+// the printer (its opening in the COO log, its closing and header not yet
+// written) and restored once the till was stopped. The second coupon was
+// printed and closed, and neither the files nor the central database hold
+// it: the next start (a fresh process) names it by its CCF, sells nothing
+// and sends nothing of it, though the COO log saw it open.
+class CopiaComCupomAberto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(CopiaComCupomAberto, TheCouponClosedAfterTheBackupIsNamed) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 2u);
+    RestauraMovimentos(copia);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaComCupomAberto,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// The first coupon sent (the synchronisation OK), the second still pending,
+// then every movement file lost, the COO log too. The next start (a fresh
+// process) while the central database does not answer names the pending
+// coupon as not confirmed and sells nothing; the start after it, the central
+// database answering, names it as missing there too, sells nothing and sends
+// nothing; the first coupon, which the installation's mark covers, is named
+// by neither. The files restored, every printed coupon goes up once.
+class UmEnviadoUmPendente : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(UmEnviadoUmPendente, ThePendingCouponIsNamedWhetherTheCentralDatabaseAnswersOrNot) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        const bool enviado = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+        VendeDuasUnidades(e, "1004");
+        return enviado && !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    ASSERT_EQ(TodosCuponsCentrais(), 1);
+    const std::vector<std::string> copia = Movimentos();
+    RemoveMovimentos();
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+
+    const SReinicio fechada = Reinicia(false);
+    EXPECT_FALSE(fechada.vendeu) << fechada.caixas;
+    EXPECT_NE(fechada.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << fechada.caixas;
+    EXPECT_EQ(fechada.caixas.find(CCF(impressos[0].ccf)), std::string::npos) << fechada.caixas;
+    EXPECT_NE(fechada.caixas.find(Cp1252ToUtf8("a base central não pôde ser consultada")), std::string::npos)
+        << fechada.caixas;
+
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    const SReinicio aberta = Reinicia();
+    EXPECT_FALSE(aberta.vendeu) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find(CCF(impressos[0].ccf)), std::string::npos) << aberta.caixas;
+    EXPECT_EQ(aberta.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << aberta.fita;
+    EXPECT_NE(aberta.fita.find(CCF(impressos[1].ccf)), std::string::npos) << aberta.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(TodosCuponsCentrais(), 1);
+
+    RestauraMovimentos(copia);
+    const SReinicio depois = Reinicia();
+    EXPECT_TRUE(depois.vendeu) << depois.caixas;
+    EXPECT_NE(depois.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << depois.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Perdas, UmEnviadoUmPendente,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
 // Another till's movement folder copied in after this till's coupons all
 // reached the central database: nothing of this ECF is missing, so the till
@@ -676,6 +884,43 @@ INSTANTIATE_TEST_SUITE_P(Morte, SincronizacaoMorta,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                          ZtNomeBackend);
 
+// The company's closing ("Arquivo > Fechar Empresa") killed after the
+// central database took the first of the pending coupons and before the
+// till marked it sent. The next start (a fresh process) names no coupon as
+// missing and sells; its synchronisation sends what was left; every coupon
+// on the journal is in the central database once, and the start after it
+// still names no gap.
+class FechamentoMorto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(FechamentoMorto, TheNextStartsSendEachCouponOnceAndNameNoGap) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+
+    m_fecha = true;
+    Reinicia(true, morte::EnvioCupomAceito);
+    m_fecha = false;
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 3u);
+    ASSERT_EQ(TodosCuponsCentrais(), 1) << "the kill came before any coupon, or after more than one, was taken";
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 4u);
+    for (const SDocumentoJornal& d : CuponsImpressos(pasta)) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+    // And the start after it still sees nothing missing.
+    const SReinicio depois = Reinicia();
+    EXPECT_TRUE(depois.vendeu) << depois.caixas;
+    EXPECT_EQ(depois.caixas.find("ausente"), std::string::npos) << depois.caixas;
+    EXPECT_EQ(TodosCuponsCentrais(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Morte, FechamentoMorto,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
 // Every brand's printer gives its serial, and the COO log is stamped with
 // it: the check that tells another printer's log by its serial is on for
 // each of them. Another till's folder under the same ECF number that sold
@@ -710,6 +955,28 @@ TEST_P(SerieDaImpressora, TheLogCarriesThePrinterSerialAndAnotherSerialIsNamed) 
     for (const SDocumentoJornal& d : impressos) EXPECT_NE(r.caixas.find(CCF(d.ccf)), std::string::npos) << r.caixas;
     EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
     EXPECT_EQ(Movimentos(), perdidos);
+    EXPECT_EQ(TodosCuponsCentrais(), 0);
+}
+
+// Every movement file lost, the COO log too, on each brand's printer: the
+// next start (a fresh process) names both pending coupons by the printer's
+// CCF counter, sells nothing and sends nothing.
+TEST_P(SerieDaImpressora, EveryFileLostTheCouponsAreNamedByThePrintersCounter) {
+    const SMarcaDia* marca = MarcaDia(GetParam());
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    std::string pasta;
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    RemoveMovimentos();
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    for (const SDocumentoJornal& d : impressos) {
+        EXPECT_NE(r.caixas.find(CCF(d.ccf)), std::string::npos) << r.caixas;
+        EXPECT_NE(r.fita.find(CCF(d.ccf)), std::string::npos) << r.fita;
+    }
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
     EXPECT_EQ(TodosCuponsCentrais(), 0);
 }
 
@@ -1810,6 +2077,11 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
         const size_t impressos = CuponsImpressos(pasta).size();
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
+        if (std::getenv(kVariavelFecha)) {
+            e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+            e.Menu(cmd::FecharEmpresa);
+            return true;
+        }
         const char* sincroniza = std::getenv(kVariavelSincroniza);
         const char* grupo = std::getenv(kVariavelGrupo);
         if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e, grupo ? std::atoi(grupo) : 0);

@@ -5,7 +5,9 @@
 // and touches nothing; ./run.sh's own check (scripts/caixa-rodando) finds
 // the installation busy too. The running till sells on as before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +148,53 @@ TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt
     std::string caixas;
     for (const std::string& c : m_dia.CaixasMostradas()) caixas += c + "\n";
     EXPECT_EQ(caixas.find("sendo executado nesse computador"), std::string::npos) << caixas;
+}
+
+// Another installation's till, the real program, running on this computer
+// under the same name (installed by zt-instala in a folder of its own and
+// started there, its lock held): this installation's till starts, opens the
+// company and the day, and sells; the other one is still running after it.
+TEST_F(OutrosProgramas, AnotherInstallationsRealTillRunningDoesNotStopIt) {
+    const std::string outra = m_root.path() + "outra-instalacao/";
+    std::filesystem::create_directories(outra);
+    ASSERT_EQ(EsperaPrograma(IniciaPrograma(ZtBinDir() + "zt-instala", {ZtSourceDir() + "data"}, {{"ZT_ROOT", outra}},
+                                            outra + "instala.txt")),
+              0)
+        << Le(outra + "instala.txt");
+    const pid_t outro = IniciaPrograma(ZtBinDir() + "Vendaro", {},
+                                       {{"ZT_ROOT", outra}, {"QT_QPA_PLATFORM", "offscreen"}}, outra + "caixa.txt");
+    ASSERT_GT(outro, 0);
+    // Running once its installation's lock is held.
+    const auto travada = [&] {
+        const int fd = ::open(outra.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !livre;
+    };
+    for (int i = 0; i < 3000 && !travada(); ++i) ::usleep(10000);
+    const bool outroTravou = travada();
+    int fiscais = 0;
+    const bool ok = outroTravou && m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.VendeItem("1004", "1", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    });
+    int estado = 0;
+    const bool outroVivo = ::waitpid(outro, &estado, WNOHANG) == 0;
+    ::kill(outro, SIGKILL);
+    EsperaPrograma(outro);
+    EXPECT_TRUE(outroTravou) << Le(outra + "caixa.txt");
+    EXPECT_TRUE(outroVivo) << Le(outra + "caixa.txt");
+    EXPECT_TRUE(ok) << Falhas();
+    EXPECT_EQ(fiscais, 1);
+    std::string caixas;
+    for (const std::string& c : m_dia.CaixasMostradas()) caixas += c + "\n";
+    EXPECT_EQ(caixas.find("sendo executado"), std::string::npos) << caixas;
 }
 
 }  // namespace

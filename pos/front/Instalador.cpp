@@ -274,7 +274,17 @@ std::string TextoConfiguracoesPerdidas() {
         // another installation would have the till write that one's files.
         const std::string daPasta = IdentidadeDaPasta(pasta);
         const std::string doStore = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao, "");
-        if (daPasta == doStore) return {};
+        if (daPasta == doStore) {
+            if (!daPasta.empty()) return {};
+            // Neither has an identity (an installation made before them): the
+            // store must at least name this installation's folder. A relative
+            // path names no folder of its own (the names are the current
+            // folder's), as the till reads it.
+            std::string pastaStore = caminhoStore;
+            pastaStore.erase(pastaStore.rfind('/') + 1);
+            std::error_code erro;
+            if (pastaStore.empty() || pastaStore.front() != '/' || fs::equivalent(pastaStore, pasta, erro)) return {};
+        }
         const auto nome = [](const std::string& id) { return id.empty() ? std::string("nenhuma") : id; };
         // The folder's identity file lost or unreadable is no proof of another
         // installation: said as it is, and still refused (the store cannot be

@@ -1243,13 +1243,55 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             finalizados.clear();
             maiorCCF = 0;
         }
+        // A mark past every CCF this printer counted is no mark of this
+        // printer's coupons (a settings store of another time): no floor.
+        const int32_t marcaCentral = CCFNaBaseCentral(empresa, ecf);
+        const int32_t marcaValida = marcaCentral <= ccfImpressora ? marcaCentral : 0;
+        // Up to the last CCF of a printer this one replaced, the central
+        // database's coupons of this ECF may be that printer's.
+        const int32_t ccfAnterior = CCFImpressoraAnterior(empresa, ecf);
+        // The coupons the log saw closing that file 1 lacks. One the central
+        // database holds is no loss (the coupon files lost, or put back from
+        // a copy older than the upload, while the log stayed): under the
+        // installation's mark nothing needs asking; past it the central
+        // database is asked for that CCF with that COO, and one it holds is
+        // said and the sale goes on. Any other is named.
+        std::vector<REG_DPL_LOGCOO> ausentes;
         std::set<uint32_t> ditos;
+        int32_t ultimoAusente = 0;
         for (const REG_DPL_LOGCOO& log : finalizados) {
             const auto coo = static_cast<int32_t>(log.lCOO);
             if (coo == cooAberto || coos.count(coo) || !ditos.insert(log.lCOO).second) continue;
+            ausentes.push_back(log);
+            ultimoAusente = std::max(ultimoAusente, int32_t{log.lCCF});
+        }
+        const int32_t pisoLog = std::max(marcaValida, ccfAnterior);
+        std::map<int32_t, int32_t> centraisDoLog;
+        if (ultimoAusente > pisoLog && CuponsNaBaseCentral(empresa, ecf, pisoLog, ultimoAusente, &centraisDoLog)) {
+            // What the central database holds from the mark on, without a
+            // gap; never from a replaced printer's last CCF, whose central
+            // coupons below it prove nothing of this printer's.
+            int32_t seguido = pisoLog;
+            while (centraisDoLog.count(seguido + 1)) ++seguido;
+            if (pisoLog == marcaValida && seguido > marcaValida) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
+        }
+        for (const REG_DPL_LOGCOO& log : ausentes) {
+            const auto coo = static_cast<int32_t>(log.lCOO);
+            const auto ccf = int32_t{log.lCCF};
+            if (ccf > ccfAnterior && ccf <= marcaValida) continue;
+            const auto central = centraisDoLog.find(ccf);
+            if (ccf > 0 && central != centraisDoLog.end() && central->second == coo) {
+                if (naBaseCentral) {
+                    char linha[160];
+                    std::snprintf(linha, sizeof linha, "Cupom CCF %06d do ECF %d (COO %06d): ausente de ",
+                                  static_cast<int>(ccf), static_cast<int>(ecf), coo);
+                    naBaseCentral->push_back(linha + caminhoCupons + ", já está na base central.");
+                }
+                continue;
+            }
             char linha[160];
             std::snprintf(linha, sizeof linha, "Cupom COO %06d (CCF %06d) impresso pelo ECF %d e ausente de ", coo,
-                          static_cast<int>(log.lCCF), static_cast<int>(ecf));
+                          static_cast<int>(ccf), static_cast<int>(ecf));
             linhas.push_back(linha + caminhoCupons + ".");
         }
         // The printer's counter, less the coupon open on it now, against
@@ -1258,17 +1300,14 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // past those, the central database itself. Whatever none of them
         // holds is a printed coupon lost (no files at all included).
         const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
-        // A mark past every CCF this printer counted is no mark of this
-        // printer's coupons (a settings store of another time): no floor.
-        const int32_t marcaCentral = CCFNaBaseCentral(empresa, ecf);
-        const int32_t piso = std::max(maiorCCF, marcaCentral <= ccfImpressora ? marcaCentral : 0);
+        const int32_t piso = std::max(maiorCCF, marcaValida);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
             // Up to the last CCF of a printer this one replaced, the central
             // database's coupons of this ECF may be that printer's.
             for (auto c = centrais.begin(); c != centrais.end();)
-                c = c->first <= CCFImpressoraAnterior(empresa, ecf) ? centrais.erase(c) : std::next(c);
+                c = c->first <= ccfAnterior ? centrais.erase(c) : std::next(c);
             // This printer's CCFs other companies hold, read once, when the
             // first CCF the central database does not hold asks for them.
             SCCFsDeOutras deOutras;
