@@ -154,6 +154,14 @@ long long TodosCuponsCentrais() { return ContaCuponsCentrais("empresa = 'DEMO'")
 
 // What the next start did: whether the sale's coupon was printed and
 // closed, the boxes it showed, the synchronisation's tape.
+constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
+
+// The installation's mark of the demo company's ECF removed.
+LONG ApagaMarcaDemo(int ecf) {
+    return ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                              std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+}
+
 struct SReinicio {
     bool vendeu = false;
     std::string caixas, fita;
@@ -347,7 +355,7 @@ const SCaso kCasos[] = {
     {"SemArquivosMarcaAlemDoContador",
      [](int ecf) {
          RemoveMovimentos();
-         EXPECT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+         EXPECT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
                                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf), 999999),
                    ERROR_SUCCESS);
      }},
@@ -389,6 +397,21 @@ protected:
                 return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
                        !e.Tela()->Logica().Venda().cupomAberto;
             return !e.Tela()->Logica().Venda().cupomAberto;
+        });
+    }
+    // The day opened, two coupons of two units of 1004 each sold and sent
+    // by the menu's synchronisation (each OK); `copia` the movement files
+    // as they were between the two (the backup), `pasta` the printer's
+    // state folder.
+    bool VendeDoisEnviadosComCopia(std::string& pasta, std::vector<std::string>& copia) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            const bool primeiro = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+            copia = Movimentos();
+            VendeDuasUnidades(e, "1004");
+            const bool segundo = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+            return primeiro && segundo && !e.Tela()->Logica().Venda().cupomAberto;
         });
     }
     // The next start, in a fresh process (this test program again, running
@@ -501,23 +524,14 @@ TEST_P(CopiaAntigaEnviada, TheCentralDatabaseHoldsTheGapAndTheTillSellsOn) {
     ZT_PREPARA(Prepara(backend));
     std::string pasta;
     std::vector<std::string> copia;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        const bool primeiro = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        copia = Movimentos();   // the backup
-        VendeDuasUnidades(e, "1004");
-        const bool segundo = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        return primeiro && segundo && !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisEnviadosComCopia(pasta, copia)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
     RestauraMovimentos(copia);
     if (semMarca) {
         // The settings store restored from before the uploads too.
-        const std::string chave = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
-        ApagaValorRegistry(HKEY_LOCAL_MACHINE, chave, std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+        ApagaMarcaDemo(ecf);
     }
 
     const SReinicio r = Reinicia();
@@ -578,15 +592,7 @@ TEST_P(EnviadosSemArquivoDeCupons, TheCentralDatabaseHoldsThemAndTheTillSellsOn)
     ZT_PREPARA(Prepara(backend));
     std::string pasta;
     std::vector<std::string> copia;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        const bool primeiro = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        copia = Movimentos();
-        VendeDuasUnidades(e, "1004");
-        const bool segundo = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        return primeiro && segundo && !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisEnviadosComCopia(pasta, copia)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
@@ -596,10 +602,9 @@ TEST_P(EnviadosSemArquivoDeCupons, TheCentralDatabaseHoldsThemAndTheTillSellsOn)
         if (caso.copiaDoPrimeiro && !copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
     }
     ASSERT_TRUE(fs::exists(CaminhoDemo(ARQ_DPL_LOGCOO)));
-    if (caso.semMarca)
-        ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
-                                     std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf)),
-                  ERROR_SUCCESS);
+    if (caso.semMarca) {
+        ASSERT_EQ(ApagaMarcaDemo(ecf), ERROR_SUCCESS);
+    }
 
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
@@ -815,8 +820,7 @@ TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsT
     ASSERT_EQ(impressos.size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
     RemoveMovimentos();
-    ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
-                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+    ApagaMarcaDemo(ecf);
     const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
                                   "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
@@ -1776,14 +1780,6 @@ protected:
 
     ZtBackendTeste m_backend = ZtBackendTeste::sqlite;
 };
-
-constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
-
-// The installation's mark of the demo company's ECF removed.
-LONG ApagaMarcaDemo(int ecf) {
-    return ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
-                              std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
-}
 
 class DuasEmpresas : public CDuasEmpresasBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
 

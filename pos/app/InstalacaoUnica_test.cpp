@@ -43,6 +43,19 @@ std::string Le(const std::string& caminho) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// One unit of 1004 sold and closed in cash on the running till; `fiscais`
+// the fiscal coupons its printer's journal holds after it. Whether the
+// coupon closed.
+bool VendeUmaUnidade(Estado& e, int& fiscais) {
+    e.VendeItem("1004", "1", "");
+    if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+    FechaResumido(e, {{"", 'd'}});
+    QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+    QApplication::processEvents();
+    for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
+    return !e.Tela()->Logica().Venda().cupomAberto;
+}
+
 // What the program writes on stderr (UTF-8), in ASCII.
 constexpr const char* kRecusa = "sendo executado nesta instala";
 
@@ -88,13 +101,7 @@ TEST_P(InstalacaoUnica, ASecondTillOnTheSameFolderIsRefusedNamingIt) {
             EsperaPrograma(IniciaPrograma(ZtSourceDir() + "scripts/caixa-rodando", {raiz}, {}, m_root.path() + "script.txt")) == 0;
         controleDepois = Le(app.GetNomeArquivoControle());
         // The running till sells on.
-        e.VendeItem("1004", "1", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        FechaResumido(e, {{"", 'd'}});
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-        QApplication::processEvents();
-        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscaisDepois += d.tipo == "CF";
-        return !e.Tela()->Logica().Venda().cupomAberto;
+        return VendeUmaUnidade(e, fiscaisDepois);
     })) << Falhas();
     EXPECT_NE(textoSaida.find(kRecusa), std::string::npos) << textoSaida;
     EXPECT_NE(textoSaida.find(pasta), std::string::npos) << textoSaida;
@@ -175,15 +182,8 @@ TEST_F(OutrosProgramas, AnotherInstallationsRealTillRunningDoesNotStopIt) {
     for (int i = 0; i < 3000 && !travada(); ++i) ::usleep(10000);
     const bool outroTravou = travada();
     int fiscais = 0;
-    const bool ok = outroTravou && m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        e.VendeItem("1004", "1", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        FechaResumido(e, {{"", 'd'}});
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-        QApplication::processEvents();
-        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    });
+    const bool ok =
+        outroTravou && m_dia.ExecutaCom(kAberturas, [&](Estado& e) { return VendeUmaUnidade(e, fiscais); });
     int estado = 0;
     const bool outroVivo = ::waitpid(outro, &estado, WNOHANG) == 0;
     ::kill(outro, SIGKILL);
