@@ -137,15 +137,7 @@ TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt
     for (int i = 0; i < 500 && comm(outros[0]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
     for (int i = 0; i < 500 && comm(outros[1]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
     int fiscais = 0;
-    const bool ok = m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        e.VendeItem("1004", "1", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        FechaResumido(e, {{"", 'd'}});
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-        QApplication::processEvents();
-        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    });
+    const bool ok = m_dia.ExecutaCom(kAberturas, [&](Estado& e) { return VendeUmaUnidade(e, fiscais); });
     for (pid_t pid : outros) {
         ::kill(pid, SIGKILL);
         EsperaPrograma(pid);
