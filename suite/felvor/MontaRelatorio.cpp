@@ -82,11 +82,67 @@ void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMont
     });
 }
 
+// The places of one kind of line's declared columns, worked out once for a
+// page layout: where each starts, its width (0: not shown), whether it is
+// right-aligned; and where a cell past them starts. The same places
+// PoeNoLugar gives cell by cell.
+class CLugaresColunas {
+public:
+    CLugaresColunas(const std::vector<CMontaRelatorio::Coluna>& decl, size_t recuo) {
+        size_t posicao = recuo;
+        m_lugares.reserve(decl.size());
+        for (uint32_t i = 0; i < decl.size(); ++i) {
+            if (i > 0) ++posicao;
+            const int32_t largura = decl[i].largura;
+            const size_t w = largura > 0 ? static_cast<size_t>(largura) : 0;
+            m_lugares.push_back({posicao, w, Numerica(decl[i].tipo)});
+            posicao += w;
+        }
+        m_depois = posicao;
+    }
+
+    // f(position, text cut to the width, its length without blanks at the
+    // right) for each cell of the line with a width and text, as
+    // ParaCadaTextoPosto gives them.
+    template <class F>
+    void ParaCadaTexto(const CMontaRelatorio::Linha& l, F&& f) const {
+        const size_t declaradas = m_lugares.size();
+        const Lugar* const lugares = m_lugares.data();
+        size_t posicao = m_depois;   // past the declared columns
+        ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
+            size_t de, w;
+            bool aDireita = false;
+            if (i < declaradas) {
+                de = lugares[i].de;
+                w = lugares[i].largura;
+                aDireita = lugares[i].aDireita;
+            } else {
+                if (i > 0) ++posicao;
+                if (largura <= 0) return;
+                de = posicao;
+                w = static_cast<size_t>(largura);
+                posicao += w;
+            }
+            const size_t n = std::min(texto.size(), w);
+            if (n == 0) return;
+            if (aDireita) de += w - n;
+            f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+        });
+    }
+
+private:
+    struct Lugar {
+        size_t de, largura;
+        bool aDireita;
+    };
+    std::vector<Lugar> m_lugares;
+    size_t m_depois = 0;
+};
+
 // Each cell sits at its declared width (the width handed over with it past
 // the declared columns), one blank between cells. `previsto`: how wide the
 // line may be (the page's width).
-void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl,
-                size_t recuo, size_t previsto) {
+void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const CLugaresColunas& lugares, size_t previsto) {
     // The line is laid on blanks as wide as the page, made in one go, each
     // text copied to its place without its own blanks at the right; the
     // line then ends with its last text (a cell's place never lies before
@@ -94,7 +150,7 @@ void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vect
     const size_t inicio = s.size();
     size_t fim = 0, feito = previsto;
     s.resize(inicio + feito, ' ');
-    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
+    lugares.ParaCadaTexto(l, [&](size_t de, std::string_view texto, size_t cheio) {
         if (cheio == 0) return;
         const size_t ate = de + cheio;
         if (ate > feito) {
@@ -202,7 +258,13 @@ template <class Destino>
 class CPaginador {
 public:
     // Lays out the first page's heading.
-    CPaginador(const CMoldePaginas& molde, Destino& destino) : m_molde(molde), m_destino(destino) { NovaPagina(); }
+    CPaginador(const CMoldePaginas& molde, Destino& destino)
+        : m_molde(molde),
+          m_destino(destino),
+          m_principais(molde.colunas, 0),
+          m_subordinadas(molde.subordinadas, CMontaRelatorio::kRecuoSubordinada) {
+        NovaPagina();
+    }
 
     // A body line.
     void Poe(const CMontaRelatorio::Linha& l) {
@@ -213,8 +275,7 @@ public:
         if (m_naPagina == m_molde.porPagina) NovaPagina();
         const bool principal = l.tipo == CMontaRelatorio::Linha::Tipo::principal;
         m_destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
-            MontaLinha(s, l, principal ? m_molde.colunas : m_molde.subordinadas,
-                       principal ? 0 : CMontaRelatorio::kRecuoSubordinada, m_molde.largura);
+            MontaLinha(s, l, principal ? m_principais : m_subordinadas, m_molde.largura);
         });
         ++m_naPagina;
     }
@@ -253,6 +314,7 @@ private:
 
     const CMoldePaginas& m_molde;
     Destino& m_destino;
+    const CLugaresColunas m_principais, m_subordinadas;   // the mould's columns' places
     int m_pagina = 0;
     size_t m_naPagina = 0;
 };
