@@ -751,6 +751,38 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasComoUmaAUma) {
     }
 }
 
+// A line whose last text is a number at the right of its declared column
+// is as wide as the column's end, handed over in one call or one cell at a
+// time: the heading's rule reaches it (the titles end before it).
+TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteONumeroADireita) {
+    std::string textos[2];
+    for (int modo = 0; modo < 2; ++modo) {
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+        r.InicializaLinha();
+        r.AdicionaDetalhe(998, kRelTipoTexto, 90, 0, "Nome", true);
+        r.AdicionaDetalhe(999, kRelTipoValor, 10, 0, "", true);
+        r.Adiciona("", 90);
+        r.Adiciona("", 10);
+        r.InicializaLinha();
+        if (modo == 0) {
+            r.Adiciona("Ana", 90);
+            r.Adiciona("12,5", 10);
+        } else {
+            const std::vector<CMontaRelatorio::TextoCelula> celulas = {{"Ana", 90}, {"12,5", 10}};
+            r.AdicionaCelulas(celulas);
+        }
+        r.AdicionaLinha("fim");
+        textos[modo] = r.Conteudo(CMontaRelatorio::Formato::texto);
+    }
+    EXPECT_EQ(textos[1], textos[0]);
+    // Worked by hand: the name in its 90, a blank, the value at the right
+    // of its 10: 101 bytes, and the rule as long.
+    const std::vector<std::string> linhas = Linhas(textos[1]);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "Ana" + std::string(87 + 1 + 6, ' ') + "12,5"), 1);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(101, '-')), 1) << textos[1];
+}
+
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     CMontaRelatorio r;
     const std::string arquivo = m_saida + "r.pdf";
