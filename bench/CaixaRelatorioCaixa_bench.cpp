@@ -262,12 +262,15 @@ struct Pico {
 
 // ZT_BENCH_PERF=<control fifo>,<ack fifo> (perf record --control=fifo:...
 // -D -1): perf samples the reports alone, switched on just before each and
-// off just after, without the data's set-up or the floor's reads.
+// off just after, without the data's set-up or the floor's reads. With
+// ZT_BENCH_PERF_PISO=1 as well, perf samples the floor's reads alone
+// instead (perf stat of both, to compare them).
 class CPerfSoRelatorio {
 public:
     CPerfSoRelatorio() {
         const char* v = getenv("ZT_BENCH_PERF");
         if (!v) return;
+        m_piso = getenv("ZT_BENCH_PERF_PISO") != nullptr;
         const std::string s = v;
         const size_t virgula = s.find(',');
         if (virgula == std::string::npos) return;
@@ -282,17 +285,21 @@ public:
     CPerfSoRelatorio& operator=(const CPerfSoRelatorio&) = delete;
     void Liga() {
         CALLGRIND_START_INSTRUMENTATION;
-        Manda("enable");
+        if (!m_piso) Manda("enable");
     }
     void Desliga() {
-        Manda("disable");
+        if (!m_piso) Manda("disable");
         CALLGRIND_DUMP_STATS_AT("relatorio");
         CALLGRIND_STOP_INSTRUMENTATION;
     }
     // Under callgrind (--instr-atstart=no) the floor's reading is counted
     // apart, in a dump of its own.
-    static void LigaPiso() { CALLGRIND_START_INSTRUMENTATION; }
-    static void DesligaPiso() {
+    void LigaPiso() {
+        CALLGRIND_START_INSTRUMENTATION;
+        if (m_piso) Manda("enable");
+    }
+    void DesligaPiso() {
+        if (m_piso) Manda("disable");
         CALLGRIND_DUMP_STATS_AT("piso");
         CALLGRIND_STOP_INSTRUMENTATION;
     }
@@ -307,6 +314,7 @@ private:
     }
     std::FILE* m_controle = nullptr;
     std::FILE* m_resposta = nullptr;
+    bool m_piso = false;
 };
 
 // Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF; 3 the sales
@@ -335,9 +343,9 @@ void RelatorioCaixa(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double p0 = Agora(), cp0 = CpuProcesso();
-        CPerfSoRelatorio::LigaPiso();
+        perf.LigaPiso();
         if (LePeriodoCaixa(cx, f) < 0) state.SkipWithError("search failed");
-        CPerfSoRelatorio::DesligaPiso();
+        perf.DesligaPiso();
         piso += Agora() - p0;
         cpuPiso += CpuProcesso() - cp0;
         ZeraLeiturasPradex();

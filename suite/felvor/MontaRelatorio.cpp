@@ -31,6 +31,70 @@
 
 using namespace felvor;
 
+namespace felvor {
+
+// The places of one kind of line's declared columns, worked out once for a
+// page layout: where each starts, its width (0: not shown), whether it is
+// right-aligned; and where a cell past them starts. The same places
+// PoeNoLugar gives cell by cell.
+class CLugaresColunas {
+public:
+    CLugaresColunas(const std::vector<CMontaRelatorio::Coluna>& decl, size_t recuo) {
+        size_t posicao = recuo;
+        m_lugares.reserve(decl.size());
+        for (uint32_t i = 0; i < decl.size(); ++i) {
+            if (i > 0) ++posicao;
+            const int32_t largura = decl[i].largura;
+            const size_t w = largura > 0 ? static_cast<size_t>(largura) : 0;
+            m_lugares.push_back({posicao, w, Numerica(decl[i].tipo)});
+            posicao += w;
+        }
+        m_depois = posicao;
+    }
+
+    // f(position, text cut to the width, its length without blanks at the
+    // right) for each cell of the line with a width and text, as
+    // ParaCadaTextoPosto gives them.
+    template <class F>
+    void ParaCadaTexto(const CMontaRelatorio::Linha& l, F&& f) const {
+        const size_t declaradas = m_lugares.size();
+        const Lugar* const lugares = m_lugares.data();
+        size_t posicao = m_depois;   // past the declared columns
+        ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
+            size_t de, w;
+            bool aDireita = false;
+            if (i < declaradas) {
+                de = lugares[i].de;
+                w = lugares[i].largura;
+                aDireita = lugares[i].aDireita;
+            } else {
+                if (i > 0) ++posicao;
+                if (largura <= 0) return;
+                de = posicao;
+                w = static_cast<size_t>(largura);
+                posicao += w;
+            }
+            const size_t n = std::min(texto.size(), w);
+            if (n == 0) return;
+            if (aDireita) de += w - n;
+            f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+        });
+    }
+
+    struct Lugar {
+        size_t de, largura;
+        bool aDireita;
+    };
+    size_t Declaradas() const { return m_lugares.size(); }
+    const Lugar* Lugares() const { return m_lugares.data(); }
+
+private:
+    std::vector<Lugar> m_lugares;
+    size_t m_depois = 0;
+};
+
+}  // namespace felvor
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,8 +149,7 @@ void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMont
 // Each cell sits at its declared width (the width handed over with it past
 // the declared columns), one blank between cells. `previsto`: how wide the
 // line may be (the page's width).
-void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl,
-                size_t recuo, size_t previsto) {
+void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const CLugaresColunas& lugares, size_t previsto) {
     // The line is laid on blanks as wide as the page, made in one go, each
     // text copied to its place without its own blanks at the right; the
     // line then ends with its last text (a cell's place never lies before
@@ -94,7 +157,7 @@ void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vect
     const size_t inicio = s.size();
     size_t fim = 0, feito = previsto;
     s.resize(inicio + feito, ' ');
-    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
+    lugares.ParaCadaTexto(l, [&](size_t de, std::string_view texto, size_t cheio) {
         if (cheio == 0) return;
         const size_t ate = de + cheio;
         if (ate > feito) {
@@ -202,7 +265,13 @@ template <class Destino>
 class CPaginador {
 public:
     // Lays out the first page's heading.
-    CPaginador(const CMoldePaginas& molde, Destino& destino) : m_molde(molde), m_destino(destino) { NovaPagina(); }
+    CPaginador(const CMoldePaginas& molde, Destino& destino)
+        : m_molde(molde),
+          m_destino(destino),
+          m_principais(molde.colunas, 0),
+          m_subordinadas(molde.subordinadas, CMontaRelatorio::kRecuoSubordinada) {
+        NovaPagina();
+    }
 
     // A body line.
     void Poe(const CMontaRelatorio::Linha& l) {
@@ -213,8 +282,7 @@ public:
         if (m_naPagina == m_molde.porPagina) NovaPagina();
         const bool principal = l.tipo == CMontaRelatorio::Linha::Tipo::principal;
         m_destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
-            MontaLinha(s, l, principal ? m_molde.colunas : m_molde.subordinadas,
-                       principal ? 0 : CMontaRelatorio::kRecuoSubordinada, m_molde.largura);
+            MontaLinha(s, l, principal ? m_principais : m_subordinadas, m_molde.largura);
         });
         ++m_naPagina;
     }
@@ -253,6 +321,7 @@ private:
 
     const CMoldePaginas& m_molde;
     Destino& m_destino;
+    const CLugaresColunas m_principais, m_subordinadas;   // the mould's columns' places
     int m_pagina = 0;
     size_t m_naPagina = 0;
 };
@@ -619,8 +688,23 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
     for (const TextoCelula& c : celulas) maximo += 20 + c.texto.size();
     char* const inicio = FimAberta(maximo);
     char* fim = inicio;
-    const std::vector<Coluna>& decl = m_tipoAberta == Linha::Tipo::principal ? m_colunas : m_colunasSubordinadas;
+    const bool principal = m_tipoAberta == Linha::Tipo::principal;
+    const std::vector<Coluna>& decl = principal ? m_colunas : m_colunasSubordinadas;
     const bool mede = m_largurasValidas;
+    // The declared columns' places (the same for every line of a kind),
+    // made again when a declaration changed them.
+    const CLugaresColunas::Lugar* lugares = nullptr;
+    size_t declaradas = 0;
+    if (mede) {
+        std::unique_ptr<CLugaresColunas>& feitos = principal ? m_lugaresPrincipal : m_lugaresSubordinada;
+        uint64_t& versao = principal ? m_versaoLugaresPrincipal : m_versaoLugaresSubordinada;
+        if (!feitos || versao != m_versaoColunas || feitos->Declaradas() != decl.size()) {
+            feitos = std::make_unique<CLugaresColunas>(decl, principal ? 0 : kRecuoSubordinada);
+            versao = m_versaoColunas;
+        }
+        lugares = feitos->Lugares();
+        declaradas = feitos->Declaradas();
+    }
     uint32_t i = m_celulasAbertas;
     size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
     for (const TextoCelula& c : celulas) {
@@ -630,10 +714,22 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         fim = PoeNumero(fim, tamanho);
         CopiaCurta(fim, c.texto.data(), tamanho);
         fim += tamanho;
-        if (mede)
-            PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
-                if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
-            });
+        if (mede) {
+            if (i < declaradas) {
+                // As PoeNoLugar measures a declared column's cell.
+                const CLugaresColunas::Lugar& x = lugares[i];
+                const size_t n = std::min(tamanho, x.largura);
+                if (n > 0) {
+                    const size_t cheio = ApagaDireita(c.texto.substr(0, n)).size();
+                    if (cheio > 0) fimAberta = std::max(fimAberta, (x.aDireita ? x.de + x.largura - n : x.de) + cheio);
+                }
+                posicao = x.de + x.largura;
+            } else {
+                PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
+                    if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
+                });
+            }
+        }
         ++i;
     }
     m_tamanhoAberta += static_cast<size_t>(fim - inicio);

@@ -45,6 +45,9 @@ enum : int32_t {
 // mean nothing to this builder and are dropped.
 inline constexpr unsigned char kRelNovaPagina = 254;
 
+namespace felvor {
+class CLugaresColunas;
+}
 class CSaidaRelatorio;
 class CLinhasGuardadas;
 class CDocumentoCorrente;
@@ -266,6 +269,10 @@ private:
     // when it was opened (a line that declares columns is measured whole).
     uint32_t m_celulasAbertas = 0;
     size_t m_posicaoAberta = 0;
+    // The declared columns' places for measuring a main or subordinate line
+    // handed over in one call, and the declarations they were made from.
+    std::unique_ptr<felvor::CLugaresColunas> m_lugaresPrincipal, m_lugaresSubordinada;
+    uint64_t m_versaoLugaresPrincipal = 0, m_versaoLugaresSubordinada = 0;
     size_t m_fimAberta = 0;
     uint64_t m_declaracoes = 0;
     uint64_t m_declaracoesAbertura = 0;

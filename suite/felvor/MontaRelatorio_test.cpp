@@ -751,6 +751,95 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasComoUmaAUma) {
     }
 }
 
+// A line whose last text is a number at the right of its declared column
+// is as wide as the column's end, handed over in one call or one cell at a
+// time: the heading's rule reaches it (the titles end before it).
+TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteONumeroADireita) {
+    std::string textos[2];
+    for (int modo = 0; modo < 2; ++modo) {
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+        r.InicializaLinha();
+        r.AdicionaDetalhe(998, kRelTipoTexto, 90, 0, "Nome", true);
+        r.AdicionaDetalhe(999, kRelTipoValor, 10, 0, "", true);
+        r.Adiciona("", 90);
+        r.Adiciona("", 10);
+        r.InicializaLinha();
+        if (modo == 0) {
+            r.Adiciona("Ana", 90);
+            r.Adiciona("12,5", 10);
+        } else {
+            const std::vector<CMontaRelatorio::TextoCelula> celulas = {{"Ana", 90}, {"12,5", 10}};
+            r.AdicionaCelulas(celulas);
+        }
+        r.AdicionaLinha("fim");
+        textos[modo] = r.Conteudo(CMontaRelatorio::Formato::texto);
+    }
+    EXPECT_EQ(textos[1], textos[0]);
+    // Worked by hand: the name in its 90, a blank, the value at the right
+    // of its 10: 101 bytes, and the rule as long.
+    const std::vector<std::string> linhas = Linhas(textos[1]);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "Ana" + std::string(87 + 1 + 6, ' ') + "12,5"), 1);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(101, '-')), 1) << textos[1];
+}
+
+// The same builder makes a second report whose columns are as many as the
+// first's but of other widths: its lines handed over in one call are
+// measured against its own columns, not the first report's, for main and
+// subordinate lines alike (the heading's rule reaches the value at the
+// right of its column).
+TEST_F(MontaRelatorioTeste, SegundoRelatorioMedidoPelasSuasColunas) {
+    struct Caso {
+        bool subordinada;
+        std::vector<int32_t> antes, depois;   // the value column last
+        std::vector<std::string> textos;
+        std::string linha;                    // worked by hand
+    };
+    const std::vector<Caso> casos = {
+        // "Ana" in its 10, a blank, "12,5" at the right of its 90: 101.
+        {false, {20, 10}, {10, 90}, {"Ana", "12,5"}, "Ana" + std::string(7 + 1 + 86, ' ') + "12,5"},
+        // The indent of 4, "7" at the right of its 95: 99.
+        {true, {10}, {95}, {"7"}, std::string(4 + 94, ' ') + "7"},
+    };
+    for (size_t caso = 0; caso < casos.size(); ++caso) {
+        const Caso& c = casos[caso];
+        CMontaRelatorio r;
+        std::string texto;
+        for (int relatorio = 0; relatorio < 2; ++relatorio) {
+            const std::vector<int32_t>& larguras = relatorio == 0 ? c.antes : c.depois;
+            ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r" + std::to_string(relatorio) + ".txt",
+                                   "R", 0),
+                      S_OK);
+            r.InicializaLinha();
+            if (c.subordinada) {
+                r.AdicionaDetalhe(998, kRelTipoTexto, 10, 0, "Nome", true);
+                r.Adiciona("", 10);
+                r.InicializaLinhaSubordinada();
+            }
+            for (size_t k = 0; k < larguras.size(); ++k) {
+                const int32_t tipo = k + 1 == larguras.size() ? kRelTipoValor : kRelTipoTexto;
+                if (c.subordinada) {
+                    r.AdicionaDetalheSubordinada(999, tipo, larguras[k], 0, true);
+                    r.AdicionaSubordinada("", larguras[k]);
+                } else {
+                    r.AdicionaDetalhe(k == 0 ? 998 : 999, tipo, larguras[k], 0, k == 0 ? "Nome" : "", true);
+                    r.Adiciona("", larguras[k]);
+                }
+            }
+            c.subordinada ? r.InicializaLinhaSubordinada() : r.InicializaLinha();
+            std::vector<CMontaRelatorio::TextoCelula> celulas;
+            for (size_t k = 0; k < larguras.size(); ++k) celulas.push_back({c.textos[k], larguras[k]});
+            r.AdicionaCelulas(celulas);
+            r.AdicionaLinha("fim");
+            texto = r.Conteudo(CMontaRelatorio::Formato::texto);
+        }
+        const std::vector<std::string> linhas = Linhas(texto);
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), c.linha), 1) << "case " << caso << "\n" << texto;
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(c.linha.size(), '-')), 1)
+            << "case " << caso << "\n" << texto;
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     CMontaRelatorio r;
     const std::string arquivo = m_saida + "r.pdf";
