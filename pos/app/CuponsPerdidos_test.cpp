@@ -1715,6 +1715,70 @@ TEST_P(DuasEmpresas, APrinterPluggedInAndNotBoundIsNeverTakenForTheCompanysPrint
     EXPECT_TRUE(CuponsImpressos(pasta).empty());
 }
 
+// The demo company's day sold and closed on its printer (its coupons sent,
+// its files removed), then the company opened again (the launcher's command
+// line) with a new printer plugged in where the old one was: not that
+// ECF's printer, a sale and the company's closing are refused. The old
+// printer plugged back once the till was stopped, the demo company is
+// closed on it, and the other company opened on it finds the demo
+// company's CCFs under that company's mark and sells; each coupon of the
+// journal is in the central database once, under its company.
+TEST_P(DuasEmpresas, TheOldPrinterPluggedBackAfterAnUnboundOneStillCountsTheCompanysMark) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    ASSERT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    ASSERT_EQ(SerieDaMarcaDemo(dia.ecf), kSerieAntiga) << "the bound printer was not named: the case is not made";
+    // The demo company opened from the launcher; `acao` run in it.
+    const auto abreDemo = [&](const std::function<bool(Estado&)>& acao) {
+        SOpcoesDia opcoes;
+        if (GetParam() == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        opcoes.linhaComando = {std::string("/E") + kEmpresaDemo, "/U1"};
+        opcoes.loginGerente = true;
+        CDiaRoteiro demo(std::move(opcoes));
+        demo.ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            return acao(e);
+        });
+        std::string caixas;
+        for (const std::string& c : demo.CaixasMostradas()) caixas += c + "\n";
+        return caixas;
+    };
+    bool recusada = false, fechada = true;
+    const std::string comANova = abreDemo([&](Estado& e) {
+        if (!TrocaNaMesmaPorta(dia.pasta, "impressora-antiga", kSerieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        VendeDuasUnidades(e, "1004");
+        recusada = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(dia.pasta).empty();
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        fechada = !e.app->GetAppInfo()->EmpresaAberta();
+        return true;
+    });
+    EXPECT_TRUE(recusada) << comANova;
+    EXPECT_FALSE(fechada) << comANova;
+    // The old printer back on its port, the new one put aside.
+    fs::rename(ZtPath("ecfsim/" + dia.pasta), ZtPath("ecfsim/impressora-nova"));
+    fs::rename(ZtPath("ecfsim/impressora-antiga"), ZtPath("ecfsim/" + dia.pasta));
+    ASSERT_EQ(CuponsImpressos(dia.pasta).size(), 2u);
+    fechada = false;
+    const std::string comAAntiga = abreDemo([&](Estado& e) {
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        fechada = !e.app->GetAppInfo()->EmpresaAberta();
+        return true;
+    });
+    ASSERT_TRUE(fechada) << comAAntiga;
+
+    EsperaVendaComCuponsDaDemo(AbreOutraEVende(dia.pasta), dia);
+    EXPECT_EQ(CuponsImpressos(dia.pasta).size(), 3u);
+    EXPECT_TRUE(CuponsImpressos("impressora-nova").empty());
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    EXPECT_EQ(SerieDaMarcaDemo(dia.ecf), kSerieAntiga);
+}
+
 // The demo company's movement files put back after its closing as copied
 // from another installation, where its ECF of the same number sold on
 // another printer (every COO log entry stamped with that printer's serial),
