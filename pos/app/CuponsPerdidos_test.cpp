@@ -1354,6 +1354,70 @@ TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
     ConfereTroca(tapeVinculo, pastaAntiga, m.pastaNova, ecf);
 }
 
+// On each brand's printer, the new printer's port chosen while the disk
+// refuses every write of the local store: the old printer stays bound, in
+// memory and in the control file, one box says the file could not be
+// written, and nothing is bound. With the disk sound again the port chosen
+// once more binds the new printer and sells on it; the next start (a fresh
+// process) sells with no gap named, and every coupon of both journals is in
+// the central database once.
+TEST_P(ImpressoraTrocadaMarca, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBound) {
+    const SMarcaTrocada& m = GetParam();
+    const SMarcaDia* marca = MarcaDia(m.marca);
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    const std::string pastaAntiga = m.listaPorta != 0 ? marca->pastaEstado : std::string(m.marca) + "-antiga";
+    std::string tapeVinculo, serieAntiga, serieNaMemoria, serieNoArquivo;
+    std::vector<std::string> caixasDaFalha;
+    int ecf = 0, recusadas = 0;
+    size_t novosNaFalha = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        serieAntiga = SerieNoArquivoDeControle();
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + m.serieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        if (m.listaPorta == 0 && !TrocaNaMesmaPorta(marca->pastaEstado, pastaAntiga, m.serieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        EscolhePortaCOM2(e, m.listaPorta);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        const size_t antes = e.caixasMostradas.size();
+        ZtSetInjetorGravacaoLocal([&recusadas] {
+            ++recusadas;
+            return ZtFalhaGravacaoLocal::falha;
+        });
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        ZtSetInjetorGravacaoLocal({});
+        caixasDaFalha.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        serieNaMemoria = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+        serieNoArquivo = SerieNoArquivoDeControle();
+        novosNaFalha = CuponsImpressos(m.pastaNova).size();
+        e.Ativa();
+        EscolhePortaCOM2(e, m.listaPorta);
+        return VinculaNovaEVende(e, m.serieNova, ecf, tapeVinculo);
+    })) << Falhas();
+    ASSERT_GT(recusadas, 0) << "no write was refused: the case is not made";
+    ASSERT_FALSE(serieAntiga.empty());
+    EXPECT_NE(serieAntiga, m.serieNova);
+    EXPECT_EQ(serieNaMemoria, serieAntiga) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_EQ(serieNoArquivo, serieAntiga);
+    EXPECT_EQ(novosNaFalha, 0u);
+    const auto caixa = std::find_if(caixasDaFalha.begin(), caixasDaFalha.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8("não pôde ser gravado")) != std::string::npos;
+    });
+    ASSERT_NE(caixa, caixasDaFalha.end()) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_NE(caixa->find(serieAntiga), std::string::npos) << *caixa;
+    EXPECT_NE(caixa->find(m.serieNova), std::string::npos) << *caixa;
+    for (const std::string& c : caixasDaFalha)
+        EXPECT_EQ(c.find("Deseja utilizar essa impressora"), std::string::npos) << c;
+    ConfereTroca(tapeVinculo, pastaAntiga, m.pastaNova, ecf);
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
                          [](const auto& caso) { return std::string(caso.param.marca); });
 
