@@ -1630,6 +1630,70 @@ TEST_P(ImpressoraTrocadaMarca, TheTillTalksToTheNewPrinterAndLosesNoCoupon) {
     ConfereTroca(tapeVinculo, pastaAntiga, m.pastaNova, ecf);
 }
 
+// On each brand's printer, the new printer's port chosen while the disk
+// refuses every write of the local store: the old printer stays bound, in
+// memory and in the control file, one box says the file could not be
+// written, and nothing is bound. With the disk sound again the port chosen
+// once more binds the new printer and sells on it; the next start (a fresh
+// process) sells with no gap named, and every coupon of both journals is in
+// the central database once.
+TEST_P(ImpressoraTrocadaMarca, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBound) {
+    const SMarcaTrocada& m = GetParam();
+    const SMarcaDia* marca = MarcaDia(m.marca);
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    const std::string pastaAntiga = m.listaPorta != 0 ? marca->pastaEstado : std::string(m.marca) + "-antiga";
+    std::string tapeVinculo, serieAntiga, serieNaMemoria, serieNoArquivo;
+    std::vector<std::string> caixasDaFalha;
+    int ecf = 0, recusadas = 0;
+    size_t novosNaFalha = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        serieAntiga = SerieNoArquivoDeControle();
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + m.serieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        if (m.listaPorta == 0 && !TrocaNaMesmaPorta(marca->pastaEstado, pastaAntiga, m.serieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        EscolhePortaCOM2(e, m.listaPorta);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        const size_t antes = e.caixasMostradas.size();
+        ZtSetInjetorGravacaoLocal([&recusadas] {
+            ++recusadas;
+            return ZtFalhaGravacaoLocal::falha;
+        });
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        ZtSetInjetorGravacaoLocal({});
+        caixasDaFalha.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        serieNaMemoria = std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+        serieNoArquivo = SerieNoArquivoDeControle();
+        novosNaFalha = CuponsImpressos(m.pastaNova).size();
+        e.Ativa();
+        EscolhePortaCOM2(e, m.listaPorta);
+        return VinculaNovaEVende(e, m.serieNova, ecf, tapeVinculo);
+    })) << Falhas();
+    ASSERT_GT(recusadas, 0) << "no write was refused: the case is not made";
+    ASSERT_FALSE(serieAntiga.empty());
+    EXPECT_NE(serieAntiga, m.serieNova);
+    EXPECT_EQ(serieNaMemoria, serieAntiga) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_EQ(serieNoArquivo, serieAntiga);
+    EXPECT_EQ(novosNaFalha, 0u);
+    const auto caixa = std::find_if(caixasDaFalha.begin(), caixasDaFalha.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8("não pôde ser gravado")) != std::string::npos;
+    });
+    ASSERT_NE(caixa, caixasDaFalha.end()) << ::testing::PrintToString(caixasDaFalha);
+    EXPECT_NE(caixa->find(serieAntiga), std::string::npos) << *caixa;
+    EXPECT_NE(caixa->find(m.serieNova), std::string::npos) << *caixa;
+    for (const std::string& c : caixasDaFalha)
+        EXPECT_EQ(c.find("Deseja utilizar essa impressora"), std::string::npos) << c;
+    ConfereTroca(tapeVinculo, pastaAntiga, m.pastaNova, ecf);
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
                          [](const auto& caso) { return std::string(caso.param.marca); });
 
@@ -1981,6 +2045,70 @@ TEST_P(DuasEmpresas, APrinterPluggedInAndNotBoundIsNeverTakenForTheCompanysPrint
     EXPECT_EQ(SerieDaMarcaDemo(ecf), kSerieAntiga) << r.caixas << r.fita;
     EXPECT_EQ(CuponsImpressos("impressora-antiga").size(), 2u);
     EXPECT_TRUE(CuponsImpressos(pasta).empty());
+}
+
+// The demo company's day sold and closed on its printer (its coupons sent,
+// its files removed), then the company opened again (the launcher's command
+// line) with a new printer plugged in where the old one was: not that
+// ECF's printer, a sale and the company's closing are refused. The old
+// printer plugged back once the till was stopped, the demo company is
+// closed on it, and the other company opened on it finds the demo
+// company's CCFs under that company's mark and sells; each coupon of the
+// journal is in the central database once, under its company.
+TEST_P(DuasEmpresas, TheOldPrinterPluggedBackAfterAnUnboundOneStillCountsTheCompanysMark) {
+    ZT_PREPARA(PreparaDuas(GetParam()));
+    SDiaDemo dia;
+    ASSERT_NO_FATAL_FAILURE(FechaDiaDemo(&dia));
+    ASSERT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    ASSERT_EQ(SerieDaMarcaDemo(dia.ecf), kSerieAntiga) << "the bound printer was not named: the case is not made";
+    // The demo company opened from the launcher; `acao` run in it.
+    const auto abreDemo = [&](const std::function<bool(Estado&)>& acao) {
+        SOpcoesDia opcoes;
+        if (GetParam() == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
+        opcoes.linhaComando = {std::string("/E") + kEmpresaDemo, "/U1"};
+        opcoes.loginGerente = true;
+        CDiaRoteiro demo(std::move(opcoes));
+        demo.ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            return acao(e);
+        });
+        std::string caixas;
+        for (const std::string& c : demo.CaixasMostradas()) caixas += c + "\n";
+        return caixas;
+    };
+    bool recusada = false, fechada = true;
+    const std::string comANova = abreDemo([&](Estado& e) {
+        if (!TrocaNaMesmaPorta(dia.pasta, "impressora-antiga", kSerieNova)) {
+            ADD_FAILURE() << "the new printer could not be plugged in";
+            return false;
+        }
+        VendeDuasUnidades(e, "1004");
+        recusada = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(dia.pasta).empty();
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        fechada = !e.app->GetAppInfo()->EmpresaAberta();
+        return true;
+    });
+    EXPECT_TRUE(recusada) << comANova;
+    EXPECT_FALSE(fechada) << comANova;
+    // The old printer back on its port, the new one put aside.
+    fs::rename(ZtPath("ecfsim/" + dia.pasta), ZtPath("ecfsim/impressora-nova"));
+    fs::rename(ZtPath("ecfsim/impressora-antiga"), ZtPath("ecfsim/" + dia.pasta));
+    ASSERT_EQ(CuponsImpressos(dia.pasta).size(), 2u);
+    fechada = false;
+    const std::string comAAntiga = abreDemo([&](Estado& e) {
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        fechada = !e.app->GetAppInfo()->EmpresaAberta();
+        return true;
+    });
+    ASSERT_TRUE(fechada) << comAAntiga;
+
+    EsperaVendaComCuponsDaDemo(AbreOutraEVende(dia.pasta), dia);
+    EXPECT_EQ(CuponsImpressos(dia.pasta).size(), 3u);
+    EXPECT_TRUE(CuponsImpressos("impressora-nova").empty());
+    EXPECT_EQ(CuponsCentraisDaEmpresa(kEmpresaDemo), 2);
+    EXPECT_EQ(SerieDaMarcaDemo(dia.ecf), kSerieAntiga);
 }
 
 // The demo company's movement files put back after its closing as copied
