@@ -848,9 +848,8 @@ bool LeLogDoECF(const std::string& caminhoLog, int32_t ecf, const std::string& s
             // from: another serial under this ECF number is another
             // printer's log, whatever its counters. An entry with
             // counters and no serial names no printer, so it cannot be
-            // told to be this one's (a blanked or damaged field); only
-            // the binding's first entry, copied from a central database
-            // that had none for this ECF, has neither.
+            // told to be this one's (a blanked or damaged field); one with
+            // neither proves nothing either way.
             REG_DPL_LOGCOO legivel = log;
             MascaraLogCOO(legivel);
             const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
