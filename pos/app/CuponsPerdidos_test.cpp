@@ -1417,7 +1417,8 @@ TEST_P(ImpressoraTrocada, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBound
     ASSERT_NE(caixa, caixasDaFalha.end()) << ::testing::PrintToString(caixasDaFalha);
     EXPECT_NE(caixa->find(kSerieAntiga), std::string::npos) << *caixa;
     EXPECT_NE(caixa->find(kSerieNova), std::string::npos) << *caixa;
-    EXPECT_NE(caixa->find("Nada foi alterado"), std::string::npos) << *caixa;
+    EXPECT_NE(caixa->find(Cp1252ToUtf8("O vínculo não foi alterado; a porta escolhida ficou gravada")), std::string::npos)
+        << *caixa;
     for (const std::string& c : caixasDaFalha)
         EXPECT_EQ(c.find("Deseja utilizar essa impressora"), std::string::npos) << c;
     EXPECT_TRUE(CuponsImpressos(kPastaNova).empty());

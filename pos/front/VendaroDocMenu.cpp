@@ -150,7 +150,8 @@ bool CVendaroDoc::VinculaOutraImpressora() {
             "Identificação de impressora.\n\nO arquivo de controle " + m_appInfo.GetNomeArquivoControle() +
             " não pôde ser gravado: a impressora fiscal de série " + vinculada + " continua vinculada ao ECF " +
             std::to_string(controle.iPonteiroECF) + " e a impressora conectada (série " + TextoAparado(serie) +
-            ") não foi vinculada. Nada foi alterado.\n\nVerifique o disco (espaço livre, permissões) e escolha a "
+            ") não foi vinculada. O vínculo não foi alterado; a porta escolhida ficou gravada.\n\nVerifique o "
+            "disco (espaço livre, permissões) e escolha a "
             "impressora de novo em \"Arquivo > Configurar Impressora Fiscal...\".";
         MessageBoxA(nullptr, texto.c_str(), kTovra, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return false;
