@@ -704,6 +704,34 @@ protected:
 
 TEST_P(CopiaComCupomAberto, TheCouponClosedAfterTheBackupIsNamed) { ConfereNomeado(); }
 
+// The same backup; the start killed once the printer wrote its fiscal file
+// into the installation's temporary folder (the question reads only the
+// printer, no store is written): the file stays with the killed process,
+// and the next start (a fresh process) removes it, names the coupon, sells
+// and sends nothing of it.
+TEST_P(CopiaComCupomAberto, AStartKilledWithThePrintersFileWrittenLeavesItToTheNextStart) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    RestauraMovimentos(copia);
+    const std::vector<std::string> restaurados = Movimentos();
+
+    Reinicia(true, morte::CupomMFDGerado);
+    ASSERT_EQ(TemporariosMFD(), 1) << "not killed with the file written";
+    EXPECT_EQ(Movimentos(), restaurados);
+
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+    EXPECT_EQ(TemporariosMFD(), 0);
+}
+
 // The same backup, and the printer cannot make its fiscal file (the maker's
 // export missing from its library, as on a model without it): whether the
 // coupon was printed or cancelled by the printer is not known. The next
