@@ -736,8 +736,9 @@ TEST_P(CopiaComCupomAberto, AStartKilledWithThePrintersFileWrittenLeavesItToTheN
 // export missing from its library, as on a model without it): whether the
 // coupon was printed or cancelled by the printer is not known. The next
 // start says it by its CCF as not confirmed by the printer and sells on (a
-// coupon the printer cancelled must not stop the till for good); the check
-// keeps the floor the opening gives, so that coupon is not sent either.
+// coupon the printer cancelled must not stop the till for good), and a
+// start that only synchronises says it on the tape; the check keeps the
+// floor the opening gives, so that coupon is not sent either.
 TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoesOn) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
@@ -747,6 +748,17 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoes
     ASSERT_EQ(impressos.size(), 2u);
     RestauraMovimentos(copia);
     std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+
+    // A start that only synchronises: its tape says it too.
+    std::string fita;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        fita = Sincroniza(e);
+        return true;
+    })) << Falhas();
+    const size_t naFita = fita.find(CCF(impressos[1].ccf));
+    ASSERT_NE(naFita, std::string::npos) << fita;
+    EXPECT_NE(fita.find(Cp1252ToUtf8("não confirmado pela impressora"), naFita), std::string::npos) << fita;
 
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
