@@ -123,8 +123,9 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     }
     const REG_DPL_CONTROLE& controle = app.GetControle();
     const std::string serieLida = TextoAparado(serie);
-    const auto perguntaImpressora = [&impressora, &serieLida](int32_t cooAberto, int32_t ccfAberto) {
-        return CupomNaImpressora(impressora, serieLida, cooAberto, ccfAberto);
+    // Asked only for a coupon the COO log saw open and nothing else closed.
+    const auto perguntaImpressora = [&impressora, &serieLida](int32_t cooDoLog, int32_t ccfDoLog) {
+        return CupomNaImpressora(impressora, serieLida, cooDoLog, ccfDoLog);
     };
     return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf), serieLida,
                                           TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
