@@ -134,6 +134,9 @@ inline constexpr const char* VinculoControleGravado = "vinculo-controle-gravado"
 // The binding's COO log entry taken by the central database; the local log
 // not written yet.
 inline constexpr const char* VinculoLogCOOCentral = "vinculo-logcoo-central";
+// The printer asked whether a coupon seen only open was printed: its fiscal
+// file written to the temporary, not read or removed yet.
+inline constexpr const char* CupomMFDGerado = "cupom-mfd-gerado";
 
 // ---- The local store, the upload and the fiscal files.
 inline constexpr const char* ConversaoAntesRenomear = "conversao-antes-renomear";

@@ -40,6 +40,8 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "printer/core/Lumeta.h"
+#include "foundation/registry/Caminhos.h"
+#include "pos/front/CupomNaImpressora.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDoc.h"
@@ -527,6 +529,51 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     ASSERT_EQ(cupons.size(), 1u);
     EXPECT_EQ(cupons[0].lNumeroCupom, fiscais[1]);
     EXPECT_EQ(CuponsCentrais(base.Sessao(), cupons[0].iPonteiroECF, fiscais[1]), 1);
+}
+
+// The printer's own fiscal file of one COO, made by the simulated printer
+// through the till's printer library (kind 2: by COO), for each document of
+// its journal: a coupon sold and closed reads as closed, one the printer
+// cancelled while open as cancelled, each by the COO and CCF the journal
+// gives it; a document that is no fiscal coupon, or a CCF or serial other
+// than the record's, gives no answer.
+class ArquivoMFDDaImpressora : public CDiaRoteiroTeste {};
+
+TEST_F(ArquivoMFDDaImpressora, EachCouponsRecordSaysWhetherItWasCancelled) {
+    struct SLido {
+        std::string tipo;
+        ECupomNaImpressora certo, outroCCF, outraSerie;
+    };
+    std::vector<SLido> lidos;
+    int cancelado = 0;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        if (!::CancelaCupom()) return false;
+        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) {
+            const std::string arquivo = GeraArquivoTemporario("TST");
+            const bool gerado = ::GerarArquivoMFD(arquivo, 2, static_cast<DWORD>(d.coo), static_cast<DWORD>(d.coo));
+            EXPECT_TRUE(gerado) << d.tipo << " " << d.coo;
+            lidos.push_back({d.tipo, CupomNoArquivoMFD(arquivo, e.marca->serie, d.coo, d.ccf),
+                             CupomNoArquivoMFD(arquivo, e.marca->serie, d.coo, d.ccf + 1),
+                             CupomNoArquivoMFD(arquivo, "OUTRA000001", d.coo, d.ccf)});
+            fs::remove(arquivo);
+        }
+        return true;
+    })) << Falhas();
+    ASSERT_GT(cancelado, 0);
+    std::vector<ECupomNaImpressora> cupons;
+    for (const SLido& l : lidos) {
+        SCOPED_TRACE(l.tipo);
+        if (l.tipo == "CF") cupons.push_back(l.certo);
+        else EXPECT_EQ(l.certo, ECupomNaImpressora::semResposta);
+        EXPECT_EQ(l.outroCCF, ECupomNaImpressora::semResposta);
+        EXPECT_EQ(l.outraSerie, ECupomNaImpressora::semResposta);
+    }
+    EXPECT_EQ(cupons, (std::vector<ECupomNaImpressora>{ECupomNaImpressora::fechado, ECupomNaImpressora::cancelado}));
+    EXPECT_GT(lidos.size(), cupons.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faltando, ArquivosSemCupomImpresso, ::testing::ValuesIn(kFaltando),

@@ -636,47 +636,161 @@ INSTANTIATE_TEST_SUITE_P(Restauradas, EnviadosSemArquivoDeCupons,
 // the printer (its opening in the COO log, its closing and header not yet
 // written) and restored once the till was stopped. The second coupon was
 // printed and closed, and neither the files nor the central database hold
-// it: the next start (a fresh process) names it by its CCF, sells nothing
-// and sends nothing of it, though the COO log saw it open.
-// Known fault, disabled until mended: the opening entry in the log gives the
-// check its floor, so the coupon is not named and the till sells on. A
-// coupon the printer cancelled on its own leaves the same files (see
-// ArquivosSemCupomImpresso), and the printer's counters read here do not
-// tell the two apart.
-class CopiaComCupomAberto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+// it. The COO log's opening does not tell a coupon closed from one the
+// printer cancelled on its own (ArquivosSemCupomImpresso): the printer's own
+// fiscal file does. On every brand the next start (a fresh process) names
+// the coupon by its CCF, sells nothing and sends nothing of it.
+struct SCopiaAberta {
+    const char* nome;
+    ZtBackendTeste backend;
+    const char* marca;
+};
 
-TEST_P(CopiaComCupomAberto, DISABLED_TheCouponClosedAfterTheBackupIsNamed) {
-    ZT_PREPARA(Prepara(GetParam()));
+void PrintTo(const SCopiaAberta& c, std::ostream* saida) { *saida << c.nome; }
+
+// The printer's fiscal files left in the installation's temporary folder.
+int TemporariosMFD() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(ZtPath("tmp/"), ec)) {
+        const std::string nome = f.path().filename().string();
+        if (nome.rfind("MFD", 0) == 0 && f.path().extension() == ".tmp") ++n;
+    }
+    return n;
+}
+
+class CopiaComCupomAberto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SCopiaAberta> {
+protected:
+    // The day opened, a coupon of two units of 1004 sold, a second opened
+    // and the files copied (the backup), then that second one closed;
+    // `pasta` the printer's state folder, `copia` the backup.
+    bool VendeComCopiaAberta(std::string& pasta, std::vector<std::string>& copia) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            e.VendeItem("1004", "2", "");
+            if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+            copia = Movimentos();   // the backup, the coupon open
+            FechaResumido(e, {{"", 'd'}});
+            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+            return !e.Tela()->Logica().Venda().cupomAberto;
+        });
+    }
+    // The backup put back after the second coupon closed; the next start
+    // names it, sells nothing and sends nothing of it, and leaves none of
+    // the printer's fiscal files behind.
+    void ConfereNomeado() {
+        ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+        std::string pasta;
+        std::vector<std::string> copia;
+        ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
+        const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+        ASSERT_EQ(impressos.size(), 2u);
+        ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 2u);
+        RestauraMovimentos(copia);
+        ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+        const SReinicio r = Reinicia();
+        EXPECT_FALSE(r.vendeu) << r.caixas;
+        EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+        EXPECT_NE(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
+        EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+        EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+        EXPECT_EQ(TemporariosMFD(), 0);
+    }
+};
+
+TEST_P(CopiaComCupomAberto, TheCouponClosedAfterTheBackupIsNamed) { ConfereNomeado(); }
+
+// The same backup; the start killed once the printer wrote its fiscal file
+// into the installation's temporary folder (the question reads only the
+// printer, no store is written): the file stays with the killed process,
+// and the next start (a fresh process) removes it, names the coupon, sells
+// and sends nothing of it.
+TEST_P(CopiaComCupomAberto, AStartKilledWithThePrintersFileWrittenLeavesItToTheNextStart) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     std::vector<std::string> copia;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        copia = Movimentos();   // the backup, the coupon open
-        FechaResumido(e, {{"", 'd'}});
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-        QApplication::processEvents();
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
-    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 2u);
     RestauraMovimentos(copia);
-    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+    const std::vector<std::string> restaurados = Movimentos();
+
+    Reinicia(true, morte::CupomMFDGerado);
+    ASSERT_EQ(TemporariosMFD(), 1) << "not killed with the file written";
+    EXPECT_EQ(Movimentos(), restaurados);
 
     const SReinicio r = Reinicia();
     EXPECT_FALSE(r.vendeu) << r.caixas;
     EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
-    EXPECT_NE(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
     EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
     EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+    EXPECT_EQ(TemporariosMFD(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaComCupomAberto,
-                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+// The same backup, and the printer cannot make its fiscal file (the maker's
+// export missing from its library, as on a model without it): whether the
+// coupon was printed or cancelled by the printer is not known. The next
+// start says it by its CCF as not confirmed by the printer and sells on (a
+// coupon the printer cancelled must not stop the till for good), and a
+// start that only synchronises says it on the tape; the check keeps the
+// floor the opening gives, so that coupon is not sent either.
+TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoesOn) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    RestauraMovimentos(copia);
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+
+    // A start that only synchronises: its tape says it too.
+    std::string fita;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        fita = Sincroniza(e);
+        return true;
+    })) << Falhas();
+    const size_t naFita = fita.find(CCF(impressos[1].ccf));
+    ASSERT_NE(naFita, std::string::npos) << fita;
+    EXPECT_NE(fita.find(Cp1252ToUtf8("não confirmado pela impressora"), naFita), std::string::npos) << fita;
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    const size_t dito = r.caixas.find(CCF(impressos[1].ccf));
+    ASSERT_NE(dito, std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(Cp1252ToUtf8("não confirmado pela impressora"), dito), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+}
+
+const SCopiaAberta kCopiasAbertas[] = {
+    {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
+    {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
+};
+
+const SCopiaAberta kCopiasAbertasMarcas[] = {
+    {"Daruma", ZtBackendTeste::sqlite, "Daruma"},
+    {"Elgin", ZtBackendTeste::sqlite, "Elgin"},
+    {"Epson", ZtBackendTeste::sqlite, "Epson"},
+    {"Sweda", ZtBackendTeste::sqlite, "Sweda"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaComCupomAberto, ::testing::ValuesIn(kCopiasAbertas),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+class CopiaComCupomAbertoMarca : public CopiaComCupomAberto {};
+
+TEST_P(CopiaComCupomAbertoMarca, TheCouponClosedAfterTheBackupIsNamed) { ConfereNomeado(); }
+
+INSTANTIATE_TEST_SUITE_P(Marcas, CopiaComCupomAbertoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 // The first coupon sent (the synchronisation OK), the second still pending,
 // then every movement file lost, the COO log too. The next start (a fresh

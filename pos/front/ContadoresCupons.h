@@ -17,7 +17,11 @@ inline constexpr const char* kTextoContadoresIlegiveis =
 // when given, gets the lines of the coupons the files lack and the central
 // database holds (said, no loss). `alheios`, when given, tells files that
 // hold coupons this printer never printed (nothing of them may be sent).
+// A coupon the COO log saw only open is asked of the printer's own fiscal
+// file (CupomNaImpressora); `naoConfirmados`, when given, gets a line for
+// each the printer could not answer for (said, not refused).
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app,
                                                     bool* lidos = nullptr,
                                                     std::vector<std::string>* naBaseCentral = nullptr,
-                                                    bool* alheios = nullptr);
+                                                    bool* alheios = nullptr,
+                                                    std::vector<std::string>* naoConfirmados = nullptr);

@@ -13,3 +13,7 @@ bool CImpressoraTela::VerificaTruncamento(bool& trunca) { return ::VerificaTrunc
 bool CImpressoraTela::DataUltimaReducaoZ(char* data) { return ::DataUltimaReducaoZ(data); }
 bool CImpressoraTela::DataHoraReducao(WORD& data, int32_t& hora) { return ::DataHoraReducao(data, hora); }
 bool CImpressoraTela::DataHoraImpressora(WORD& data, DWORD& hora) { return ::DataHoraImpressora(data, hora); }
+bool CImpressoraTela::ArquivoMFDDoCOO(const std::string& arquivo, int32_t coo) {
+    // Kind 2: the range is of COOs.
+    return coo > 0 && ::GerarArquivoMFD(arquivo, 2, static_cast<DWORD>(coo), static_cast<DWORD>(coo));
+}

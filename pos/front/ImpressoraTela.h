@@ -21,4 +21,7 @@ public:
     virtual bool DataUltimaReducaoZ(char* data);
     virtual bool DataHoraReducao(WORD& data, int32_t& hora);
     virtual bool DataHoraImpressora(WORD& data, DWORD& hora);
+    // The MFD's fiscal file (Ato COTEPE/ICMS 17/04 layout) of the documents
+    // COO `coo` to `coo`, written to `arquivo`.
+    virtual bool ArquivoMFDDoCOO(const std::string& arquivo, int32_t coo);
 };

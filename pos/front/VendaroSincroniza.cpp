@@ -132,10 +132,10 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // copied files, never) and removes no file. Files holding coupons this
     // printer never printed (another till's under the same ECF number) are
     // not sent at all.
-    std::vector<std::string> naBaseCentral;
+    std::vector<std::string> naBaseCentral, naoConfirmados;
     bool alheios = false;
     const std::vector<std::string> faltando =
-        CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios);
+        CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados);
     const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
@@ -147,6 +147,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     for (const std::string& aviso : dados.AvisosEnvio()) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : faltando) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : naBaseCentral) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : naoConfirmados) AdicionaLinhaFitaDetalhe(aviso);
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

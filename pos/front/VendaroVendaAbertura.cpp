@@ -17,6 +17,7 @@
 #include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/ContadoresCupons.h"
+#include "pos/front/CupomNaImpressora.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/ConsumidorSC.h"
@@ -102,8 +103,11 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
 }
 
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
-                                                    std::vector<std::string>* naBaseCentral, bool* alheios) {
+                                                    std::vector<std::string>* naBaseCentral, bool* alheios,
+                                                    std::vector<std::string>* naoConfirmados) {
     if (alheios) *alheios = false;
+    // A question killed with its fiscal file written leaves it: gone by the next check.
+    RemoveSobrasArquivoMFD();
     bool aberto = false;
     char ccf[32] = {}, coo[32] = {};
     std::string serie;
@@ -118,10 +122,15 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
         return {kTextoContadoresIlegiveis};
     }
     const REG_DPL_CONTROLE& controle = app.GetControle();
-    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf),
-                                          TextoAparado(serie),
+    const std::string serieLida = TextoAparado(serie);
+    // Asked only for a coupon the COO log saw open and nothing else closed.
+    const auto perguntaImpressora = [&impressora, &serieLida](int32_t cooDoLog, int32_t ccfDoLog) {
+        return CupomNaImpressora(impressora, serieLida, cooDoLog, ccfDoLog);
+    };
+    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf), serieLida,
                                           TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
-                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios);
+                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios, perguntaImpressora,
+                                          naoConfirmados);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
@@ -130,12 +139,18 @@ bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
     // the files lack (cut, replaced by another till's or an older copy) is
     // said before anything more is written after it.
     bool lidos = true;
-    std::vector<std::string> naBaseCentral;
-    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral))
+    std::vector<std::string> naBaseCentral, naoConfirmados;
+    for (std::string& linha :
+         CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral, nullptr, &naoConfirmados))
         danos.push_back(std::move(linha));
     // Coupons the files lack and the central database holds are no loss: said once, and the sale goes on.
     if (const std::string aviso = TextoCuponsNaBaseCentral(naBaseCentral); !aviso.empty())
         MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    // Coupons seen only open that the printer could not say printed or
+    // cancelled: said, and the sale goes on (one it cancelled must not stop
+    // the till for good).
+    if (const std::string aviso = TextoCuponsNaoConfirmados(naoConfirmados); !aviso.empty())
+        MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     std::string texto = TextoDanosArquivosCupons(danos);
     if (texto.empty() && !lidos && exigeContadores) texto = std::string(kTextoContadoresIlegiveis) + "\n\nNenhum cupom será aberto até que a impressora responda.";
     // A file that cannot be written would fail the coupon's storing after

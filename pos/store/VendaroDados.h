@@ -6,6 +6,7 @@
 // could leave its folder makes every operation fail.
 #include <cstdint>
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 
 class CZTArqEx;
 struct SCCFsDeOutras;   // CuponsFaltando's view of the other companies' CCFs
+
+// What the printer's own fiscal file says of a fiscal coupon: closed (printed
+// and not cancelled), cancelled, or no answer (the file could not be made or
+// read, or names no such coupon).
+enum class ECupomNaImpressora { fechado, cancelado, semResposta };
 
 class CVendaroDados {
 public:
@@ -94,10 +100,22 @@ public:
     // `serieVinculada` is the serial the control record binds the ECF to:
     // only when it is the printer's is that serial kept beside the mark, for
     // the other companies' checks.
+    // A coupon the COO log saw only open (no closing entry, no header) may
+    // have been closed and printed or cancelled by the printer; when its CCF
+    // is above everything else that knows this ECF's coupons, the printer is
+    // asked through `cupomNaImpressora` (its COO and CCF): closed, it gives
+    // the check no floor and is checked like any other printed coupon;
+    // cancelled, its CCF is the floor. Unanswered (or no callback), the
+    // floor stands and `naoConfirmados`, when given, gets a line naming it
+    // (said, not refused: a coupon the printer may have cancelled must not
+    // stop the sales for good).
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                             const std::string& serieImpressora, const std::string& serieVinculada,
                                             int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
-                                            bool* alheios = nullptr);
+                                            bool* alheios = nullptr,
+                                            const std::function<ECupomNaImpressora(int32_t coo, int32_t ccf)>&
+                                                cupomNaImpressora = {},
+                                            std::vector<std::string>* naoConfirmados = nullptr);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in
     // its settings store, outside the movement files; 0 when none.
@@ -353,6 +371,10 @@ std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos);
 // database holds them (CuponsFaltando's `naBaseCentral`): no loss, the sale
 // goes on; empty without any.
 std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas);
+// The box that names the coupons seen only open that the printer could not
+// say printed or cancelled (CuponsFaltando's `naoConfirmados`): the sale
+// goes on; empty without any.
+std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas);
 // The box that names the coupon files that cannot be written
 // (ArquivosCuponsSemGravacao's lines); empty when there are none.
 std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas);

@@ -755,6 +755,10 @@ namespace {
 // without a record (the printer frees itself for a pre-sale, the opening is
 // given up, the printer cancels it on its own): no header is owed for it.
 constexpr uint8_t kLogCupomFinalizacao = 18;
+// COO log kinds written once the printer opened a fiscal coupon: a sale's
+// and a pre-sale's.
+constexpr uint8_t kLogCupomAbertura = 5;
+constexpr uint8_t kLogCupomAberturaPreVenda = 19;
 
 // Where the installation keeps, per company and ECF, the highest fiscal
 // coupon counter the central database was seen holding: outside the
@@ -829,11 +833,13 @@ bool LeCuponsDoECF(const std::string& caminhoCupons, int32_t ecf, std::set<int32
 }
 
 // The coupons the log saw closing for the ECF, in log order, raising
-// `maiorCCF` to the log's; `outraSerie` the first serial of another printer
-// under this ECF, `semSerie` an entry with counters and no serial. False
-// when the log cannot be read.
+// `maiorCCF` to the CCF of every entry but a coupon's opening; the openings
+// go to `aberturas` (CCF to COO); `outraSerie` the first serial of another
+// printer under this ECF, `semSerie` an entry with counters and no serial.
+// False when the log cannot be read.
 bool LeLogDoECF(const std::string& caminhoLog, int32_t ecf, const std::string& serieImpressora, int32_t& maiorCCF,
-                std::vector<REG_DPL_LOGCOO>& finalizados, std::string& outraSerie, bool& semSerie) {
+                std::vector<REG_DPL_LOGCOO>& finalizados, std::map<int32_t, int32_t>& aberturas,
+                std::string& outraSerie, bool& semSerie) {
     if (ArquivoExiste(caminhoLog)) {
         CZTArqEx arqLog;
         if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
@@ -843,7 +849,14 @@ bool LeLogDoECF(const std::string& caminhoLog, int32_t ecf, const std::string& s
             REG_DPL_LOGCOO log{};
             if (arqLog.LeRegistro(r, &log) != 0) return false;
             if (log.iPonteiroECF != ecf) continue;
-            maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
+            // An opening says the coupon was open, not how it ended: closed
+            // and printed, or cancelled by the printer with no record here.
+            const auto ccf = int32_t{log.lCCF};   // a copy: the packed field may be misaligned
+            if ((log.cTipoOperacao == kLogCupomAbertura || log.cTipoOperacao == kLogCupomAberturaPreVenda) &&
+                log.lCOO != 0 && ccf > 0)
+                aberturas[ccf] = static_cast<int32_t>(log.lCOO);
+            else
+                maiorCCF = std::max(maiorCCF, ccf);
             // Every entry carries the serial of the printer it was read
             // from: another serial under this ECF number is another
             // printer's log, whatever its counters. An entry with
@@ -1195,12 +1208,47 @@ void DizDonosDosCCFs(const SDonosDosCCFs& d, const std::map<int32_t, int32_t>& c
                 " guarda (esta impressora serve a mais de uma empresa desta instalação).");
 }
 
+// The check's floor once the coupons the log saw only open are weighed:
+// `pisoFirme` is what the headers, the log's other entries and the mark
+// give. An opening above it, down from the highest, is asked of the printer:
+// a coupon it says closed was printed, so its CCF is no floor and the next
+// opening down is asked; one it says cancelled took its CCF and printed
+// nothing, so the floor is its CCF. One it cannot answer for keeps its CCF
+// as the floor (it may be a cancelled one: the sales must not stop for good
+// on it) and is named in `naoConfirmados`. The coupon open now (above
+// `ultimoFechado`) is not asked and gives no floor: it is not closed yet.
+int32_t PisoDasAberturas(const std::map<int32_t, int32_t>& aberturas, int32_t pisoFirme, int32_t ultimoFechado,
+                         int32_t ecf, const std::string& caminhoCupons,
+                         const std::function<ECupomNaImpressora(int32_t, int32_t)>& cupomNaImpressora,
+                         std::vector<std::string>* naoConfirmados) {
+    for (auto a = aberturas.rbegin(); a != aberturas.rend() && a->first > pisoFirme; ++a) {
+        const auto [ccf, coo] = *a;
+        if (ccf > ultimoFechado) continue;
+        const ECupomNaImpressora situacao =
+            cupomNaImpressora ? cupomNaImpressora(coo, ccf) : ECupomNaImpressora::semResposta;
+        if (situacao == ECupomNaImpressora::fechado) continue;
+        if (situacao == ECupomNaImpressora::semResposta && naoConfirmados) {
+            char cupom[96];
+            std::snprintf(cupom, sizeof cupom, "Cupom COO %06d (CCF %06d) do ECF %d", static_cast<int>(coo),
+                          static_cast<int>(ccf), static_cast<int>(ecf));
+            naoConfirmados->push_back(std::string(cupom) + ": aberto no log de COO e ausente de " + caminhoCupons +
+                                      ", não confirmado pela impressora (o arquivo da MFD não diz se foi "
+                                      "impresso ou cancelado).");
+        }
+        return ccf;
+    }
+    return pisoFirme;
+}
+
 }  // namespace
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                                        const std::string& serieImpressora, const std::string& serieVinculada,
                                                        int32_t cooAberto, std::vector<std::string>* naBaseCentral,
-                                                       bool* alheios) {
+                                                       bool* alheios,
+                                                       const std::function<ECupomNaImpressora(int32_t, int32_t)>&
+                                                           cupomNaImpressora,
+                                                       std::vector<std::string>* naoConfirmados) {
     if (alheios) *alheios = false;
     std::string caminhoCupons, caminhoLog;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
@@ -1220,9 +1268,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         if (!LeCuponsDoECF(caminhoCupons, ecf, coos, maiorCCF)) return {"Arquivo " + caminhoCupons + " ilegível."};
         // The coupons the log saw closing, in log order.
         std::vector<REG_DPL_LOGCOO> finalizados;
+        std::map<int32_t, int32_t> aberturas;
         std::string outraSerie;
         bool semSerie = false;
-        if (!LeLogDoECF(caminhoLog, ecf, serieImpressora, maiorCCF, finalizados, outraSerie, semSerie))
+        if (!LeLogDoECF(caminhoLog, ecf, serieImpressora, maiorCCF, finalizados, aberturas, outraSerie, semSerie))
             return {"Arquivo " + caminhoLog + " ilegível."};
         std::vector<std::string> linhas;
         // Nothing this printer stored can be past its own counter, nor
@@ -1232,14 +1281,16 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // fewer. They prove nothing of this printer's coupons, so the check
         // below takes its floor from the installation's mark and the
         // central database only.
-        const bool alemDoContador = maiorCCF > ccfImpressora;
+        const int32_t maiorDeTodos = std::max(maiorCCF, aberturas.empty() ? 0 : aberturas.rbegin()->first);
+        const bool alemDoContador = maiorDeTodos > ccfImpressora;
         if (alemDoContador || !outraSerie.empty() || semSerie) {
             if (alheios) *alheios = true;
             const std::string linha =
-                AvisoArquivosAlheios(alemDoContador, maiorCCF, ecf, ccfImpressora, outraSerie, serieImpressora);
+                AvisoArquivosAlheios(alemDoContador, maiorDeTodos, ecf, ccfImpressora, outraSerie, serieImpressora);
             linhas.push_back(linha + caminhoCupons + ".");
             coos.clear();
             finalizados.clear();
+            aberturas.clear();
             maiorCCF = 0;
         }
         // A mark past every CCF this printer counted is no mark of this
@@ -1299,7 +1350,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // past those, the central database itself. Whatever none of them
         // holds is a printed coupon lost (no files at all included).
         const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
-        const int32_t piso = std::max(maiorCCF, marcaValida);
+        const int32_t piso = PisoDasAberturas(aberturas, std::max(maiorCCF, marcaValida), ultimoFechado, ecf,
+                                              caminhoCupons, cupomNaImpressora, naoConfirmados);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
@@ -1376,6 +1428,15 @@ std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas) {
     for (const std::string& linha : linhas) texto += linha + "\n";
     return texto + "\nA base central, ou a empresa que cada linha diz, já os guarda: nada foi perdido, e as vendas "
                    "continuam.";
+}
+
+std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas) {
+    if (linhas.empty()) return {};
+    std::string texto = "Cupons abertos por este ECF não estão nos arquivos de movimento desta empresa, e a "
+                        "impressora não informou se foram impressos ou cancelados:\n\n";
+    for (const std::string& linha : linhas) texto += linha + "\n";
+    return texto + "\nAs vendas continuam. Se algum deles foi impresso, restaure os arquivos de movimento da cópia "
+                   "de segurança e confira a fita-detalhe. Contate seu canal.";
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {
