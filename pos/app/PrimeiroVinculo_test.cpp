@@ -27,7 +27,6 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/MessageBox.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
@@ -246,7 +245,7 @@ TEST_P(PrimeiroVinculo, AControlFileThatCannotBeWrittenBindsNothingAndTheNextSta
 // set to collect the printer's figures (X reading): the binding logs its
 // entry of kind 16 centrally and locally (written sent, naming the printer
 // bound, with no counters), and collects the X reading into an
-// operator-entry record of kind 1 with the figures the printer printed. The
+// operator-entry record of kind 1 with the printer's own figures. The
 // next start (a fresh process) sells, names no coupon missing and sends.
 TEST_P(PrimeiroVinculo, ANewECFLogsTheBindingCentrallyAndCollectsTheXReading) {
     ZT_PREPARA(Prepara(GetParam()));

@@ -290,9 +290,9 @@ bool TemSerie(const REG_DPL_LOGCOO& log) {
 }  // namespace
 
 // The table keeps, per ECF, what LeUltimoLogCOO answers: the last entry
-// written that names a printer. An entry with no serial (the first binding's,
-// which names none) is kept only while no entry with a serial is, so it never
-// hides the printer an earlier entry named.
+// written that names a printer. An entry with no serial (a blanked or damaged
+// field) is kept only while no entry with a serial is, so it never hides the
+// printer an earlier entry named.
 ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log) {
     return RostalProtegido("GravaLogCOO", [&] {
         if (!log) return false;
