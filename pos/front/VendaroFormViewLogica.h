@@ -382,7 +382,9 @@ private:
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
     // `outraImpressora`: the ECF's earlier printer was replaced by this one.
-    void RegistraVinculoImpressora(bool outraImpressora);
+    // False only when the control file did not take the binding (nothing
+    // else was done); a central step that failed leaves it true.
+    [[nodiscard]] bool RegistraVinculoImpressora(bool outraImpressora);
     // The ECF of the printer being bound held for this till in the central
     // database; false, the operator told, when another till holds it (true
     // when the central database cannot say, or the bridge lacks the entry).

@@ -255,7 +255,19 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     }
     m_tela.SetEnterComoTab(false);
     if (controle.cEnterComoTab == 1) m_tela.SetEnterComoTab(true);
-    RegistraVinculoImpressora(!serieAnterior.empty());
+    if (!RegistraVinculoImpressora(!serieAnterior.empty())) {
+        // A binding the control file did not take is no binding: the record
+        // goes back as the file holds it, and the next command asks again.
+        controle = anterior;
+        m_venda.bloqueado = bloqueadoAntes;
+        const std::string texto = "Identificação de impressora.\n\nO arquivo de controle " +
+                                  m_appInfo.GetNomeArquivoControle() +
+                                  " não pôde ser gravado: a impressora fiscal conectada (série " + serie +
+                                  ") não foi vinculada ao ECF " + std::to_string(ecf.lPonteiroECF) +
+                                  ".\n\nVerifique o disco (espaço livre, permissões) e tente de novo.";
+        MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        return false;
+    }
     return true;
 }
 
@@ -425,12 +437,12 @@ bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const R
     return reservado;
 }
 
-void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
+bool CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
     bool registrado = true;
     {
         // The bridge is let go before the printer's figures are collected.
         const CBibliotecaRostal rostal;
-        if (!rostal.Carregada()) return;
+        if (!rostal.Carregada()) return true;
         REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         const std::string empresa = m_appInfo.GetCodigoEmpresa();
         CVendaroDados dados;
@@ -439,7 +451,9 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
         REG_DPL_CONTROLE preenchido = controle;
         if (buscaDados && buscaDados(empresa, controle.iUsuario, controle.lSessao, controle.iFilial, &preenchido)) {
             controle = preenchido;
-            dados.GravaControle(controle);
+            // Nothing of a binding the file does not hold is logged or
+            // collected: the caller undoes it.
+            if (!dados.GravaControle(controle)) return false;
             PontoMorte(morte::VinculoControleGravado);
         } else {
             registrado = false;
@@ -455,10 +469,13 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
                 if (!grava) {
                     registrado = false;
                 } else {
-                    if (outraImpressora) {
-                        // The last entry is the replaced printer's: this
-                        // binding's names the printer bound, with no
-                        // counters (none of that printer's are this one's).
+                    if (outraImpressora || TextoAparado(TextoDoCampo(log.cNumeroSerie)).empty()) {
+                        // The last entry is the replaced printer's, or the
+                        // central database holds none that names a printer
+                        // (a new ECF): this binding's names the printer
+                        // bound, with no counters (none of another
+                        // printer's are this one's), as every entry of the
+                        // log names the printer it was read from.
                         REG_DPL_LOGCOO vinculo{};
                         vinculo.iPonteiroECF = log.iPonteiroECF;
                         std::memcpy(vinculo.cComputador, log.cComputador, sizeof vinculo.cComputador);
@@ -485,6 +502,7 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
         }
     }
     if (registrado) ColetaDadosImpressora(1);
+    return true;
 }
 
 // ---------------------------------------------------------------- COO log

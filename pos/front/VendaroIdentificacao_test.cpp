@@ -223,11 +223,13 @@ TEST_F(IdentificacaoTeste, BindingWithCentralUpRegistersAndCollects) {
     HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
     ASSERT_NE(rostal, nullptr);
     {
-        // The back office already holds a last entry of this ECF.
+        // The back office already holds a last entry of this ECF, read from
+        // this printer (every entry names the printer it was read from).
         auto grava = reinterpret_cast<RostalLogCOOEcfFn>(GetProcAddress(rostal, "_ROSTAL_DPL_GravaLogCOO"));
         REG_DPL_LOGCOO anterior{};
         anterior.cTipoOperacao = 8;
         anterior.lCOO = 41;
+        std::strncpy(anterior.cNumeroSerie, kSerieSimulada, sizeof anterior.cNumeroSerie - 1);
         ASSERT_TRUE(grava(kEmpresaDemo, m_app->GetControle().iUsuario, m_app->GetControle().lSessao, 1, &anterior));
     }
     m_app->GetControle().cEnterComoTab = 1;

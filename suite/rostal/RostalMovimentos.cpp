@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates/Relogio.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "contracts/bridge/Rostal.h"
 #include "suite/rostal/RostalComum.h"
@@ -274,24 +275,57 @@ ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t usuario, int32_
     });
 }
 
+namespace {
+
+// The kind of the entry answered for an ECF of which no entry names a printer.
+constexpr uint8_t kTipoLogUltimoPadrao = 15;
+
+// Whether a COO log entry names the printer it was read from.
+bool TemSerie(const REG_DPL_LOGCOO& log) {
+    for (size_t i = 0; i < sizeof log.cNumeroSerie && log.cNumeroSerie[i] != 0; ++i)
+        if (log.cNumeroSerie[i] != ' ') return true;
+    return false;
+}
+
+}  // namespace
+
+// The table keeps, per ECF, what LeUltimoLogCOO answers: the last entry
+// written that names a printer. An entry with no serial (a blanked or damaged
+// field) is kept only while no entry with a serial is, so it never hides the
+// printer an earlier entry named.
 ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log) {
     return RostalProtegido("GravaLogCOO", [&] {
         if (!log) return false;
         CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
+        auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
         const long long k = ecf;
         const std::string r = ParaHex(log, sizeof *log);
-        c.Sessao() << "INSERT INTO log_coo_ultimo (empresa, ecf, registro) VALUES (:e, :ecf, :r)"
-                      " ON CONFLICT (empresa, ecf) DO UPDATE SET registro = excluded.registro",
+        CTransacaoEscrita tr(s);
+        if (!TemSerie(*log)) {
+            std::string guardado;
+            s << "SELECT registro FROM log_coo_ultimo WHERE empresa = :e AND ecf = :ecf", soci::use(e),
+                soci::use(k), soci::into(guardado);
+            REG_DPL_LOGCOO anterior{};
+            if (s.got_data() && DeHex(guardado, &anterior, sizeof anterior) && TemSerie(anterior)) return true;
+        }
+        s << "INSERT INTO log_coo_ultimo (empresa, ecf, registro) VALUES (:e, :ecf, :r)"
+             " ON CONFLICT (empresa, ecf) DO UPDATE SET registro = excluded.registro",
             soci::use(e), soci::use(k), soci::use(r);
+        tr.Confirma();
         return true;
     });
 }
 
+// The last entry of the ECF that names a printer or, when the central
+// database holds none, a cleared entry of kind 15 with the ECF and today's
+// date, as the master server answers.
 ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log) {
     return RostalProtegido("LeUltimoLogCOO", [&] {
         if (!log) return false;
+        *log = REG_DPL_LOGCOO{};
+        if (ecf == 0) return false;
         CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
@@ -299,7 +333,18 @@ ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t usuario, int32_t se
         std::string r;
         c.Sessao() << "SELECT registro FROM log_coo_ultimo WHERE empresa = :e AND ecf = :ecf", soci::use(e),
             soci::use(k), soci::into(r);
-        return c.Sessao().got_data() && DeHex(r, log, sizeof *log);
+        if (c.Sessao().got_data()) {
+            REG_DPL_LOGCOO guardado{};
+            if (!DeHex(r, &guardado, sizeof guardado)) return false;   // unreadable: nothing can be said
+            if (TemSerie(guardado)) {
+                *log = guardado;
+                return true;
+            }
+        }
+        log->iPonteiroECF = ecf;
+        log->iData = PegaDMAHoje();
+        log->cTipoOperacao = kTipoLogUltimoPadrao;
+        return true;
     });
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "contracts/bridge/RostalVinculoECF.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/ZTClockOverride.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/rostal/testing/RostalTeste.h"
 
@@ -110,20 +113,72 @@ TEST_P(RostalMovimentosTest, MapaResumoTrocaDeOperadorELogCOOUmaVezCada) {
     EXPECT_EQ(Conta(m_base, "log_coo"), 1);
 }
 
-TEST_P(RostalMovimentosTest, UltimoLogCOODoECFGravadoELido) {
+// The last COO log entry of an ECF is the last one written that names its
+// printer (a serial); an ECF with none answers a cleared record of kind 15,
+// the ECF and today's date, as the master server answers it. An entry with no
+// serial written after one with a serial never hides it.
+TEST_P(RostalMovimentosTest, UltimoLogCOODoECFEOUltimoComSerieOuOPadrao) {
     ZT_PREPARA(Prepara());
+    const ZTClockOverrideRegistro relogio(15, 6, 2026, 10, 0);
+    const uint16_t hoje = MontaDMA(15, 6, 2026);
+    struct Gravado {
+        const char* serie;
+        uint32_t coo;
+        uint8_t tipo;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Gravado> gravados;   // in order, on ECF 1
+        const char* serie;               // the answer's serial ("": the default)
+        uint32_t coo;
+        uint8_t tipo;
+    };
+    const Caso casos[] = {
+        {"nenhum", {}, "", 0, 15},
+        {"doisComSerie", {{"BESIM000001", 10, 5}, {"BESIM000001", 11, 18}}, "BESIM000001", 11, 18},
+        {"semSerieDepois", {{"BESIM000001", 11, 18}, {"", 0, 16}}, "BESIM000001", 11, 18},
+        {"soSemSerie", {{"", 0, 16}}, "", 0, 15},
+        {"comSerieDepois", {{"", 0, 16}, {"BESIM000002", 3, 16}}, "BESIM000002", 3, 16},
+    };
     auto grava = Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
     auto le = Entrada<RostalLogCOOEcfFn>("LeUltimoLogCOO");
-    REG_DPL_LOGCOO lido{};
-    EXPECT_FALSE(le(kEmpresaDemo, kGerente, m_sessao, 1, &lido));
-    REG_DPL_LOGCOO log{};
-    log.lCOO = 10;
-    ASSERT_TRUE(grava(kEmpresaDemo, kGerente, m_sessao, 1, &log));
-    log.lCOO = 11;
-    ASSERT_TRUE(grava(kEmpresaDemo, kGerente, m_sessao, 1, &log));
-    ASSERT_TRUE(le(kEmpresaDemo, kGerente, m_sessao, 1, &lido));
-    EXPECT_EQ(lido.lCOO, 11u);
-    EXPECT_FALSE(le(kEmpresaDemo, kGerente, m_sessao, 2, &lido));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_base.Sessao() << "DELETE FROM log_coo_ultimo";
+        for (const Gravado& g : c.gravados) {
+            REG_DPL_LOGCOO log{};
+            std::strncpy(log.cNumeroSerie, g.serie, sizeof log.cNumeroSerie - 1);
+            log.lCOO = g.coo;
+            log.cTipoOperacao = g.tipo;
+            log.iPonteiroECF = 1;
+            log.iData = hoje;
+            ASSERT_TRUE(grava(kEmpresaDemo, kGerente, m_sessao, 1, &log));
+        }
+        REG_DPL_LOGCOO lido{};
+        std::memset(&lido, 0x5a, sizeof lido);
+        ASSERT_TRUE(le(kEmpresaDemo, kGerente, m_sessao, 1, &lido));
+        EXPECT_STREQ(lido.cNumeroSerie, c.serie);
+        EXPECT_EQ(lido.lCOO, c.coo);
+        EXPECT_EQ(lido.cTipoOperacao, c.tipo);
+        EXPECT_EQ(lido.iPonteiroECF, 1);
+        EXPECT_EQ(lido.iData, hoje);
+        if (c.tipo == 15) {
+            // The default is cleared but for the ECF, the day and the kind.
+            REG_DPL_LOGCOO padrao{};
+            padrao.iPonteiroECF = 1;
+            padrao.iData = hoje;
+            padrao.cTipoOperacao = 15;
+            EXPECT_EQ(std::memcmp(&lido, &padrao, sizeof lido), 0);
+        }
+        // Another ECF of the company has none.
+        REG_DPL_LOGCOO outro{};
+        ASSERT_TRUE(le(kEmpresaDemo, kGerente, m_sessao, 2, &outro));
+        EXPECT_EQ(outro.cTipoOperacao, 15);
+        EXPECT_EQ(outro.iPonteiroECF, 2);
+    }
+    // ECF 0 is none.
+    REG_DPL_LOGCOO nenhum{};
+    EXPECT_FALSE(le(kEmpresaDemo, kGerente, m_sessao, 0, &nenhum));
 }
 
 TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
