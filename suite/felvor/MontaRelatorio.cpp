@@ -52,11 +52,11 @@ public:
         m_depois = posicao;
     }
 
-    // f(position, text cut to the width, its length without blanks at the
-    // right) for each cell of the line with a width and text, as
-    // ParaCadaTextoPosto gives them.
+    // f(position, text cut to the width) for each cell of the line with a
+    // width and text, placed as ParaCadaTextoPosto places them (the text's
+    // blanks at the right left in).
     template <class F>
-    void ParaCadaTexto(const CMontaRelatorio::Linha& l, F&& f) const {
+    void ParaCadaPosto(const CMontaRelatorio::Linha& l, F&& f) const {
         const size_t declaradas = m_lugares.size();
         const Lugar* const lugares = m_lugares.data();
         size_t posicao = m_depois;   // past the declared columns
@@ -77,7 +77,7 @@ public:
             const size_t n = std::min(texto.size(), w);
             if (n == 0) return;
             if (aDireita) de += w - n;
-            f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+            f(de, texto.substr(0, n));
         });
     }
 
@@ -151,22 +151,26 @@ void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMont
 // line may be (the page's width).
 void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const CLugaresColunas& lugares, size_t previsto) {
     // The line is laid on blanks as wide as the page, made in one go, each
-    // text copied to its place without its own blanks at the right; the
-    // line then ends with its last text (a cell's place never lies before
-    // the one before it). A line wider than foreseen gets more blanks.
+    // text (cut to its width) copied whole to its place: its own blanks at
+    // the right fall on blanks. Cells never overlap, so the line is the
+    // same as with each text's blanks at the right left out, and it ends
+    // at its last byte that is not a blank, looked for once from the end of
+    // the last text rather than in every cell. A line wider than foreseen
+    // gets more blanks.
     const size_t inicio = s.size();
     size_t fim = 0, feito = previsto;
     s.resize(inicio + feito, ' ');
-    lugares.ParaCadaTexto(l, [&](size_t de, std::string_view texto, size_t cheio) {
-        if (cheio == 0) return;
-        const size_t ate = de + cheio;
+    lugares.ParaCadaPosto(l, [&](size_t de, std::string_view texto) {
+        const size_t ate = de + texto.size();
         if (ate > feito) {
             feito = std::max(ate, 2 * feito);
             s.resize(inicio + feito, ' ');
         }
-        CopiaCurta(s.data() + inicio + de, texto.data(), cheio);
+        CopiaCurta(s.data() + inicio + de, texto.data(), texto.size());
         fim = std::max(fim, ate);
     });
+    const char* const linha = s.data() + inicio;
+    while (fim > 0 && linha[fim - 1] == ' ') --fim;
     s.resize(inicio + fim);
 }
 
@@ -705,8 +709,12 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         lugares = feitos->Lugares();
         declaradas = feitos->Declaradas();
     }
-    uint32_t i = m_celulasAbertas;
+    const uint32_t primeira = m_celulasAbertas;
+    uint32_t i = primeira;
     size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
+    // The last of these cells in a declared column with text within its
+    // width (its index among them, +1; 0: none).
+    size_t comTexto = 0;
     for (const TextoCelula& c : celulas) {
         const auto l = static_cast<int64_t>(c.largura);
         fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
@@ -716,13 +724,8 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         fim += tamanho;
         if (mede) {
             if (i < declaradas) {
-                // As PoeNoLugar measures a declared column's cell.
                 const CLugaresColunas::Lugar& x = lugares[i];
-                const size_t n = std::min(tamanho, x.largura);
-                if (n > 0) {
-                    const size_t cheio = ApagaDireita(c.texto.substr(0, n)).size();
-                    if (cheio > 0) fimAberta = std::max(fimAberta, (x.aDireita ? x.de + x.largura - n : x.de) + cheio);
-                }
+                if (tamanho != 0 && x.largura != 0) comTexto = i - primeira + 1;
                 posicao = x.de + x.largura;
             } else {
                 PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
@@ -731,6 +734,20 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
             }
         }
         ++i;
+    }
+    // The declared columns lie one after the other, so of these cells'
+    // texts (measured as PoeNoLugar measures a declared column's cell) the
+    // last one not all blanks ends furthest: only it is measured, the cells
+    // before it only when the last texts are blanks.
+    for (size_t k = comTexto; k-- > 0;) {
+        const CLugaresColunas::Lugar& x = lugares[primeira + k];
+        const std::string_view texto = celulas[k].texto;
+        const size_t n = std::min(texto.size(), x.largura);
+        const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
+        if (cheio > 0) {
+            fimAberta = std::max(fimAberta, (x.aDireita ? x.de + x.largura - n : x.de) + cheio);
+            break;
+        }
     }
     m_tamanhoAberta += static_cast<size_t>(fim - inicio);
     m_celulasAbertas = i;
