@@ -59,26 +59,35 @@ public:
     void ParaCadaPosto(const CMontaRelatorio::Linha& l, F&& f) const {
         const size_t declaradas = m_lugares.size();
         const Lugar* const lugares = m_lugares.data();
-        size_t posicao = m_depois;   // past the declared columns
-        ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
-            size_t de, w;
-            bool aDireita = false;
-            if (i < declaradas) {
-                de = lugares[i].de;
-                w = lugares[i].largura;
-                aDireita = lugares[i].aDireita;
-            } else {
-                if (i > 0) ++posicao;
-                if (largura <= 0) return;
-                de = posicao;
-                w = static_cast<size_t>(largura);
-                posicao += w;
+        const char* p = l.bytes.data();
+        const char* const fim = p + l.bytes.size();
+        uint32_t i = 0;
+        // A declared column's cell is placed by its declaration: the width
+        // it was handed over with is only stepped over.
+        for (; i < declaradas && p < fim; ++i) {
+            while (static_cast<uint8_t>(*p++) & 0x80) {
             }
-            const size_t n = std::min(texto.size(), w);
-            if (n == 0) return;
-            if (aDireita) de += w - n;
-            f(de, texto.substr(0, n));
-        });
+            const auto tamanho = static_cast<size_t>(LeNumero(p));
+            if (tamanho == 0) continue;
+            const Lugar& x = lugares[i];
+            const size_t n = std::min(tamanho, x.largura);
+            if (n != 0) f(x.aDireita ? x.de + x.largura - n : x.de, std::string_view(p, n));
+            p += tamanho;
+        }
+        size_t posicao = m_depois;   // past the declared columns
+        for (; p < fim; ++i) {
+            const uint64_t z = LeNumero(p);
+            const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
+            const auto tamanho = static_cast<size_t>(LeNumero(p));
+            const char* const texto = p;
+            p += tamanho;
+            if (i > 0) ++posicao;
+            if (largura <= 0) continue;
+            const auto w = static_cast<size_t>(largura);
+            const size_t n = std::min(tamanho, w);
+            if (n != 0) f(posicao, std::string_view(texto, n));
+            posicao += w;
+        }
     }
 
     struct Lugar {
@@ -710,38 +719,48 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         declaradas = feitos->Declaradas();
     }
     const uint32_t primeira = m_celulasAbertas;
-    uint32_t i = primeira;
-    size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
-    // The last of these cells in a declared column with text within its
-    // width (its index among them, +1; 0: none).
-    size_t comTexto = 0;
-    for (const TextoCelula& c : celulas) {
+    const size_t total = celulas.size();
+    const auto poe = [&fim](const TextoCelula& c) {
         const auto l = static_cast<int64_t>(c.largura);
         fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
         const size_t tamanho = c.texto.size();
         fim = PoeNumero(fim, tamanho);
         CopiaCurta(fim, c.texto.data(), tamanho);
         fim += tamanho;
-        if (mede) {
-            if (i < declaradas) {
-                const CLugaresColunas::Lugar& x = lugares[i];
-                if (tamanho != 0 && x.largura != 0) comTexto = i - primeira + 1;
-                posicao = x.de + x.largura;
-            } else {
-                PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
-                    if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
-                });
-            }
-        }
-        ++i;
+    };
+    // The cells in declared columns first: of them only the last with text
+    // within its width is noted (its index among them, +1; 0: none).
+    const size_t nasDeclaradas = primeira < declaradas ? std::min(total, declaradas - primeira) : 0;
+    size_t comTexto = 0;
+    size_t k = 0;
+    for (; k < nasDeclaradas; ++k) {
+        const TextoCelula& c = celulas[k];
+        poe(c);
+        if (!c.texto.empty() && lugares[primeira + k].largura != 0) comTexto = k + 1;
     }
+    size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
+    if (nasDeclaradas > 0) {
+        const CLugaresColunas::Lugar& x = lugares[primeira + nasDeclaradas - 1];
+        posicao = x.de + x.largura;
+    }
+    // The cells past them are placed one by one.
+    for (; k < total; ++k) {
+        const TextoCelula& c = celulas[k];
+        poe(c);
+        if (mede)
+            PoeNoLugar(decl, primeira + static_cast<uint32_t>(k), c.largura, c.texto, &posicao,
+                       [&](size_t de, std::string_view, size_t cheio) {
+                           if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
+                       });
+    }
+    const auto i = primeira + static_cast<uint32_t>(total);
     // The declared columns lie one after the other, so of these cells'
     // texts (measured as PoeNoLugar measures a declared column's cell) the
     // last one not all blanks ends furthest: only it is measured, the cells
     // before it only when the last texts are blanks.
-    for (size_t k = comTexto; k-- > 0;) {
-        const CLugaresColunas::Lugar& x = lugares[primeira + k];
-        const std::string_view texto = celulas[k].texto;
+    for (size_t j = comTexto; j-- > 0;) {
+        const CLugaresColunas::Lugar& x = lugares[primeira + j];
+        const std::string_view texto = celulas[j].texto;
         const size_t n = std::min(texto.size(), x.largura);
         const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
         if (cheio > 0) {
