@@ -159,4 +159,9 @@ struct CEstadoRelatorioCaixa {
     // A line's cells as they go to the builder in one call (kept to reuse
     // its memory).
     std::vector<CMontaRelatorio::TextoCelula> celulas;
+    // A subordinate line's cells, made when the report opens with its
+    // coupon cells (201-226) empty, and the item cells' places among them
+    // and in `linha`, the only ones taken from each line.
+    std::vector<CMontaRelatorio::TextoCelula> celulasSubordinada;
+    std::vector<std::pair<size_t, size_t>> itensSubordinada;
 };
