@@ -729,14 +729,14 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         fim += tamanho;
     };
     // The cells in declared columns first: of them only the last with text
-    // within its width is noted (its index among them, +1; 0: none).
+    // is noted (its index among them, +1; 0: none).
     const size_t nasDeclaradas = primeira < declaradas ? std::min(total, declaradas - primeira) : 0;
     size_t comTexto = 0;
     size_t k = 0;
     for (; k < nasDeclaradas; ++k) {
         const TextoCelula& c = celulas[k];
         poe(c);
-        if (!c.texto.empty() && lugares[primeira + k].largura != 0) comTexto = k + 1;
+        if (!c.texto.empty()) comTexto = k + 1;
     }
     size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
     if (nasDeclaradas > 0) {
@@ -756,8 +756,9 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
     const auto i = primeira + static_cast<uint32_t>(total);
     // The declared columns lie one after the other, so of these cells'
     // texts (measured as PoeNoLugar measures a declared column's cell) the
-    // last one not all blanks ends furthest: only it is measured, the cells
-    // before it only when the last texts are blanks.
+    // last one not all blanks in a column with a width ends furthest: only
+    // it is measured, the cells before it only while the last texts are
+    // blanks or in columns of no width.
     for (size_t j = comTexto; j-- > 0;) {
         const CLugaresColunas::Lugar& x = lugares[primeira + j];
         const std::string_view texto = celulas[j].texto;

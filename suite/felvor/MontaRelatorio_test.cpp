@@ -786,12 +786,13 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteONumeroADireita) {
 // A line whose last cells hold only blanks (or nothing) is as wide as its
 // last text that is not all blanks, handed over in one call or one cell at
 // a time: the heading's rule reaches exactly that far. Columns: a text of
-// 90, a value of 10 at the right, a text of 20.
+// 90, a value of 10 at the right, a text of 20 (or of no width).
 TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteOUltimoTextoNaoBranco) {
     struct Caso {
         std::vector<std::string> textos;
         std::string linha;   // worked by hand
         size_t regua;
+        int32_t terceira = 20;   // the last column's width
     };
     const std::string ana94 = "Ana" + std::string(87 + 1 + 6, ' ');
     const std::vector<Caso> casos = {
@@ -804,6 +805,8 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteOUltimoTextoNaoBranco) {
         {{"Ana", "123456789012", "   "}, "Ana" + std::string(87 + 1, ' ') + "1234567890", 101},
         // A text with blanks inside counts up to its last letter.
         {{"Ana", "", "a b   "}, "Ana" + std::string(87 + 1 + 10 + 1, ' ') + "a b", 105},
+        // A column of no width shows nothing and measures nothing.
+        {{"Ana", "12,5", "xyz"}, ana94 + "12,5", 101, 0},
     };
     for (const Caso& c : casos) {
         std::string textos[2];
@@ -813,8 +816,8 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteOUltimoTextoNaoBranco) {
             r.InicializaLinha();
             r.AdicionaDetalhe(998, kRelTipoTexto, 90, 0, "Nome", true);
             r.AdicionaDetalhe(999, kRelTipoValor, 10, 0, "", true);
-            r.AdicionaDetalhe(997, kRelTipoTexto, 20, 0, "", true);
-            for (int k = 0; k < 3; ++k) r.Adiciona("", k == 0 ? 90 : k == 1 ? 10 : 20);
+            r.AdicionaDetalhe(997, kRelTipoTexto, c.terceira, 0, "", true);
+            for (int k = 0; k < 3; ++k) r.Adiciona("", k == 0 ? 90 : k == 1 ? 10 : c.terceira);
             r.InicializaLinha();
             if (modo == 0) {
                 for (int k = 0; k < 3; ++k) r.Adiciona(c.textos[static_cast<size_t>(k)], 1);
