@@ -724,6 +724,10 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         const auto l = static_cast<int64_t>(c.largura);
         fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
         const size_t tamanho = c.texto.size();
+        if (tamanho == 0) {   // an empty cell (many are): its length alone
+            *fim++ = 0;
+            return;
+        }
         fim = PoeNumero(fim, tamanho);
         CopiaCurta(fim, c.texto.data(), tamanho);
         fim += tamanho;
