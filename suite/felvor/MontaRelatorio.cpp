@@ -52,33 +52,42 @@ public:
         m_depois = posicao;
     }
 
-    // f(position, text cut to the width, its length without blanks at the
-    // right) for each cell of the line with a width and text, as
-    // ParaCadaTextoPosto gives them.
+    // f(position, text cut to the width) for each cell of the line with a
+    // width and text, placed as ParaCadaTextoPosto places them (the text's
+    // blanks at the right left in).
     template <class F>
-    void ParaCadaTexto(const CMontaRelatorio::Linha& l, F&& f) const {
+    void ParaCadaPosto(const CMontaRelatorio::Linha& l, F&& f) const {
         const size_t declaradas = m_lugares.size();
         const Lugar* const lugares = m_lugares.data();
-        size_t posicao = m_depois;   // past the declared columns
-        ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
-            size_t de, w;
-            bool aDireita = false;
-            if (i < declaradas) {
-                de = lugares[i].de;
-                w = lugares[i].largura;
-                aDireita = lugares[i].aDireita;
-            } else {
-                if (i > 0) ++posicao;
-                if (largura <= 0) return;
-                de = posicao;
-                w = static_cast<size_t>(largura);
-                posicao += w;
+        const char* p = l.bytes.data();
+        const char* const fim = p + l.bytes.size();
+        uint32_t i = 0;
+        // A declared column's cell is placed by its declaration: the width
+        // it was handed over with is only stepped over.
+        for (; i < declaradas && p < fim; ++i) {
+            while (static_cast<uint8_t>(*p++) & 0x80) {
             }
-            const size_t n = std::min(texto.size(), w);
-            if (n == 0) return;
-            if (aDireita) de += w - n;
-            f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
-        });
+            const auto tamanho = static_cast<size_t>(LeNumero(p));
+            if (tamanho == 0) continue;
+            const Lugar& x = lugares[i];
+            const size_t n = std::min(tamanho, x.largura);
+            if (n != 0) f(x.aDireita ? x.de + x.largura - n : x.de, std::string_view(p, n));
+            p += tamanho;
+        }
+        size_t posicao = m_depois;   // past the declared columns
+        for (; p < fim; ++i) {
+            const uint64_t z = LeNumero(p);
+            const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
+            const auto tamanho = static_cast<size_t>(LeNumero(p));
+            const char* const texto = p;
+            p += tamanho;
+            if (i > 0) ++posicao;
+            if (largura <= 0) continue;
+            const auto w = static_cast<size_t>(largura);
+            const size_t n = std::min(tamanho, w);
+            if (n != 0) f(posicao, std::string_view(texto, n));
+            posicao += w;
+        }
     }
 
     struct Lugar {
@@ -151,22 +160,26 @@ void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMont
 // line may be (the page's width).
 void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const CLugaresColunas& lugares, size_t previsto) {
     // The line is laid on blanks as wide as the page, made in one go, each
-    // text copied to its place without its own blanks at the right; the
-    // line then ends with its last text (a cell's place never lies before
-    // the one before it). A line wider than foreseen gets more blanks.
+    // text (cut to its width) copied whole to its place: its own blanks at
+    // the right fall on blanks. Cells never overlap, so the line is the
+    // same as with each text's blanks at the right left out, and it ends
+    // at its last byte that is not a blank, looked for once from the end of
+    // the last text rather than in every cell. A line wider than foreseen
+    // gets more blanks.
     const size_t inicio = s.size();
     size_t fim = 0, feito = previsto;
     s.resize(inicio + feito, ' ');
-    lugares.ParaCadaTexto(l, [&](size_t de, std::string_view texto, size_t cheio) {
-        if (cheio == 0) return;
-        const size_t ate = de + cheio;
+    lugares.ParaCadaPosto(l, [&](size_t de, std::string_view texto) {
+        const size_t ate = de + texto.size();
         if (ate > feito) {
             feito = std::max(ate, 2 * feito);
             s.resize(inicio + feito, ' ');
         }
-        CopiaCurta(s.data() + inicio + de, texto.data(), cheio);
+        CopiaCurta(s.data() + inicio + de, texto.data(), texto.size());
         fim = std::max(fim, ate);
     });
+    const char* const linha = s.data() + inicio;
+    while (fim > 0 && linha[fim - 1] == ' ') --fim;
     s.resize(inicio + fim);
 }
 
@@ -705,32 +718,60 @@ void CMontaRelatorio::PoeCelulasGuardadas(std::span<const TextoCelula> celulas) 
         lugares = feitos->Lugares();
         declaradas = feitos->Declaradas();
     }
-    uint32_t i = m_celulasAbertas;
-    size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
-    for (const TextoCelula& c : celulas) {
+    const uint32_t primeira = m_celulasAbertas;
+    const size_t total = celulas.size();
+    const auto poe = [&fim](const TextoCelula& c) {
         const auto l = static_cast<int64_t>(c.largura);
         fim = PoeNumero(fim, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
         const size_t tamanho = c.texto.size();
+        if (tamanho == 0) {   // an empty cell (many are): its length alone
+            *fim++ = 0;
+            return;
+        }
         fim = PoeNumero(fim, tamanho);
         CopiaCurta(fim, c.texto.data(), tamanho);
         fim += tamanho;
-        if (mede) {
-            if (i < declaradas) {
-                // As PoeNoLugar measures a declared column's cell.
-                const CLugaresColunas::Lugar& x = lugares[i];
-                const size_t n = std::min(tamanho, x.largura);
-                if (n > 0) {
-                    const size_t cheio = ApagaDireita(c.texto.substr(0, n)).size();
-                    if (cheio > 0) fimAberta = std::max(fimAberta, (x.aDireita ? x.de + x.largura - n : x.de) + cheio);
-                }
-                posicao = x.de + x.largura;
-            } else {
-                PoeNoLugar(decl, i, c.largura, c.texto, &posicao, [&](size_t de, std::string_view, size_t cheio) {
-                    if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
-                });
-            }
+    };
+    // The cells in declared columns first: of them only the last with text
+    // is noted (its index among them, +1; 0: none).
+    const size_t nasDeclaradas = primeira < declaradas ? std::min(total, declaradas - primeira) : 0;
+    size_t comTexto = 0;
+    size_t k = 0;
+    for (; k < nasDeclaradas; ++k) {
+        const TextoCelula& c = celulas[k];
+        poe(c);
+        if (!c.texto.empty()) comTexto = k + 1;
+    }
+    size_t posicao = m_posicaoAberta, fimAberta = m_fimAberta;
+    if (nasDeclaradas > 0) {
+        const CLugaresColunas::Lugar& x = lugares[primeira + nasDeclaradas - 1];
+        posicao = x.de + x.largura;
+    }
+    // The cells past them are placed one by one.
+    for (; k < total; ++k) {
+        const TextoCelula& c = celulas[k];
+        poe(c);
+        if (mede)
+            PoeNoLugar(decl, primeira + static_cast<uint32_t>(k), c.largura, c.texto, &posicao,
+                       [&](size_t de, std::string_view, size_t cheio) {
+                           if (cheio > 0) fimAberta = std::max(fimAberta, de + cheio);
+                       });
+    }
+    const auto i = primeira + static_cast<uint32_t>(total);
+    // The declared columns lie one after the other, so of these cells'
+    // texts (measured as PoeNoLugar measures a declared column's cell) the
+    // last one not all blanks in a column with a width ends furthest: only
+    // it is measured, the cells before it only while the last texts are
+    // blanks or in columns of no width.
+    for (size_t j = comTexto; j-- > 0;) {
+        const CLugaresColunas::Lugar& x = lugares[primeira + j];
+        const std::string_view texto = celulas[j].texto;
+        const size_t n = std::min(texto.size(), x.largura);
+        const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
+        if (cheio > 0) {
+            fimAberta = std::max(fimAberta, (x.aDireita ? x.de + x.largura - n : x.de) + cheio);
+            break;
         }
-        ++i;
     }
     m_tamanhoAberta += static_cast<size_t>(fim - inicio);
     m_celulasAbertas = i;

@@ -783,6 +783,59 @@ TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteONumeroADireita) {
     EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(101, '-')), 1) << textos[1];
 }
 
+// A line whose last cells hold only blanks (or nothing) is as wide as its
+// last text that is not all blanks, handed over in one call or one cell at
+// a time: the heading's rule reaches exactly that far. Columns: a text of
+// 90, a value of 10 at the right, a text of 20 (or of no width).
+TEST_F(MontaRelatorioTeste, CelulasNumaChamadaMedidasAteOUltimoTextoNaoBranco) {
+    struct Caso {
+        std::vector<std::string> textos;
+        std::string linha;   // worked by hand
+        size_t regua;
+        int32_t terceira = 20;   // the last column's width
+    };
+    const std::string ana94 = "Ana" + std::string(87 + 1 + 6, ' ');
+    const std::vector<Caso> casos = {
+        // The last column's blanks do not count: 90, a blank, 10.
+        {{"Ana", "12,5", "     "}, ana94 + "12,5", 101},
+        // The value's blanks either: the name alone, the rule at its least.
+        {{"Ana", "    ", ""}, "Ana", 80},
+        {{"Ana", "12,5", "x  "}, ana94 + "12,5 x", 103},
+        // A value longer than its column is cut to it.
+        {{"Ana", "123456789012", "   "}, "Ana" + std::string(87 + 1, ' ') + "1234567890", 101},
+        // A text with blanks inside counts up to its last letter.
+        {{"Ana", "", "a b   "}, "Ana" + std::string(87 + 1 + 10 + 1, ' ') + "a b", 105},
+        // A column of no width shows nothing and measures nothing.
+        {{"Ana", "12,5", "xyz"}, ana94 + "12,5", 101, 0},
+    };
+    for (const Caso& c : casos) {
+        std::string textos[2];
+        for (int modo = 0; modo < 2; ++modo) {
+            CMontaRelatorio r;
+            ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+            r.InicializaLinha();
+            r.AdicionaDetalhe(998, kRelTipoTexto, 90, 0, "Nome", true);
+            r.AdicionaDetalhe(999, kRelTipoValor, 10, 0, "", true);
+            r.AdicionaDetalhe(997, kRelTipoTexto, c.terceira, 0, "", true);
+            for (int k = 0; k < 3; ++k) r.Adiciona("", k == 0 ? 90 : k == 1 ? 10 : c.terceira);
+            r.InicializaLinha();
+            if (modo == 0) {
+                for (int k = 0; k < 3; ++k) r.Adiciona(c.textos[static_cast<size_t>(k)], 1);
+            } else {
+                const std::vector<CMontaRelatorio::TextoCelula> celulas = {
+                    {c.textos[0], 1}, {c.textos[1], 1}, {c.textos[2], 1}};
+                r.AdicionaCelulas(celulas);
+            }
+            r.AdicionaLinha("fim");
+            textos[modo] = r.Conteudo(CMontaRelatorio::Formato::texto);
+        }
+        EXPECT_EQ(textos[1], textos[0]) << c.linha;
+        const std::vector<std::string> linhas = Linhas(textos[1]);
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), c.linha), 1) << textos[1];
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(c.regua, '-')), 1) << textos[1];
+    }
+}
+
 // The same builder makes a second report whose columns are as many as the
 // first's but of other widths: its lines handed over in one call are
 // measured against its own columns, not the first report's, for main and

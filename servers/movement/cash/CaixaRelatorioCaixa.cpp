@@ -199,12 +199,8 @@ void CCaixaBase::MontaLinhaSubordinadaCaixa() {
         }
         e.detalhesSubordinada = false;
     } else {
-        e.celulas.resize(e.colunas.size());
-        for (size_t k = 0; k < e.colunas.size(); ++k) {
-            const CEstadoRelatorioCaixa::ColunaEscolhida& c = e.colunas[k];
-            e.celulas[k] = {c.campo < 300 ? std::string_view() : e.linha.TextoDe(c.indice), c.largura};
-        }
-        m_relatorio.AdicionaCelulas(e.celulas);
+        for (const auto& [k, indice] : e.itensSubordinada) e.celulasSubordinada[k].texto = e.linha.TextoDe(indice);
+        m_relatorio.AdicionaCelulas(e.celulasSubordinada);
     }
     m_relatorio.FinalizaLinhaSubordinada();
 }
@@ -314,6 +310,15 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
             m_estado.colunas.push_back({campo, c, c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura,
                                         static_cast<size_t>(REG_LINHA_CAIXA::Indice(campo))});
         }
+    }
+    // A subordinate line's coupon cells are empty on every line: set once,
+    // only its item cells are taken from each line.
+    m_estado.celulasSubordinada.clear();
+    m_estado.itensSubordinada.clear();
+    for (size_t k = 0; k < m_estado.colunas.size(); ++k) {
+        const CEstadoRelatorioCaixa::ColunaEscolhida& c = m_estado.colunas[k];
+        m_estado.celulasSubordinada.push_back({std::string_view(), c.largura});
+        if (c.campo >= 300) m_estado.itensSubordinada.push_back({k, c.indice});
     }
 }
 

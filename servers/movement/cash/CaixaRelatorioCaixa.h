@@ -73,8 +73,9 @@ struct REG_LINHA_CAIXA {
         if (campo >= 301 && campo <= 323) return 26 + (campo - 301);
         return -1;
     }
-    // Puts a column's text, cut to its width less one.
-    void Poe(int32_t campo, std::string_view texto) {
+    // Puts a column's text, cut to its width less one. Inlined where it is
+    // called, so a constant field's place and width are worked out there.
+    [[gnu::always_inline]] void Poe(int32_t campo, std::string_view texto) {
         const int i = Indice(campo);
         if (i < 0) return;
         const size_t n = std::min(texto.size(), static_cast<size_t>(ColunaCaixa(campo)->largura - 1));
@@ -159,4 +160,9 @@ struct CEstadoRelatorioCaixa {
     // A line's cells as they go to the builder in one call (kept to reuse
     // its memory).
     std::vector<CMontaRelatorio::TextoCelula> celulas;
+    // A subordinate line's cells, made when the report opens with its
+    // coupon cells (201-226) empty, and the item cells' places among them
+    // and in `linha`, the only ones taken from each line.
+    std::vector<CMontaRelatorio::TextoCelula> celulasSubordinada;
+    std::vector<std::pair<size_t, size_t>> itensSubordinada;
 };
