@@ -56,6 +56,7 @@ constexpr const char* kPerguntaVinculo = "Deseja utilizar essa impressora";
 // its result goes to and the installation's root.
 constexpr const char* kVariavelReinicio = "ZT_PRIMEIRO_VINCULO_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_PRIMEIRO_VINCULO_RAIZ";
+constexpr const char* kVariavelMarca = "ZT_PRIMEIRO_VINCULO_MARCA";
 constexpr char kSeparador = '\x1e';
 
 std::string Le(const std::string& caminho) {
@@ -113,17 +114,24 @@ std::string Sincroniza(Estado& e) {
     return linhas;
 }
 
-size_t CuponsImpressos() {
+size_t CuponsImpressos(const std::string& pasta = kPastaImpressora) {
     size_t n = 0;
-    for (const SDocumentoJornal& d : JornalImpressora(kPastaImpressora)) n += d.tipo == "CF";
+    for (const SDocumentoJornal& d : JornalImpressora(pasta)) n += d.tipo == "CF";
     return n;
 }
 
 class CPrimeiroVinculoBase : public ZtRootTest {
 protected:
-    bool Prepara(ZtBackendTeste backend) {
+    bool Prepara(ZtBackendTeste backend, const std::string& marca = {}) {
         if (!m_base.Prepara(backend)) return false;
         SOpcoesDia opcoes;
+        if (!marca.empty()) {
+            const SMarcaDia* m = MarcaDia(marca);
+            if (!m) return false;
+            opcoes.marca = m_marca = marca;
+            m_serie = m->serie;
+            m_pasta = m->pastaEstado;
+        }
         if (backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
         // The bridge's login, when the test opens the company itself, is the manager's.
         opcoes.loginGerente = true;
@@ -145,6 +153,7 @@ protected:
         const std::string saida = m_root.path() + "reinicio-" + n + ".log";
         std::map<std::string, std::string> ambiente{{kVariavelReinicio, resultado}, {kVariavelRaiz, ZtPath("")}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
+        if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=PrimeiroVinculoProximoInicio.AbreVendeESincroniza"},
                                            ambiente, saida);
@@ -177,11 +186,12 @@ protected:
         EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos)
             << r.caixas;
         EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-        EXPECT_EQ(Serie(ControleNoArquivo()), kSerie);
-        EXPECT_EQ(CuponsImpressos(), 1u);
+        EXPECT_EQ(Serie(ControleNoArquivo()), m_serie);
+        EXPECT_EQ(CuponsImpressos(m_pasta), 1u);
     }
 
     ZtBaseTeste m_base;
+    std::string m_marca, m_serie = kSerie, m_pasta = kPastaImpressora;
     std::unique_ptr<CDiaRoteiro> m_dia;
     int m_reinicios = 0;
 };
@@ -310,6 +320,56 @@ TEST_P(PrimeiroVinculo, ANewECFLogsTheBindingCentrallyAndCollectsTheXReading) {
 INSTANTIATE_TEST_SUITE_P(Vinculo, PrimeiroVinculo,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
+// The first binding on each brand's printer, the ECF collecting the X
+// reading: the binding's entry names that printer, and the figures are
+// read, not printed: the operator-entry record holds the printer's own COO
+// and grand total, no document on the journal is past that COO, and the
+// next start (a fresh process) sells with no coupon named missing and sends.
+class PrimeiroVinculoMarca : public CPrimeiroVinculoBase, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PrimeiroVinculoMarca, TheXReadingCollectedAtTheFirstBindingPrintsNothing) {
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, GetParam()));
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE ecf SET coleta_leitura_x = 1"})) << Falhas();
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(1, [&](Estado& e) {
+        ecf = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        return e.app->GetAppInfo()->EmpresaAberta();
+    })) << Falhas();
+    ASSERT_GT(ecf, 0);
+
+    REG_DPL_LOGCOO central{};
+    ASSERT_TRUE(UltimoLogCentral(ecf, &central)) << "ECF " << ecf;
+    EXPECT_EQ(central.cTipoOperacao, 16);
+    EXPECT_STREQ(central.cNumeroSerie, m_serie.c_str());
+    auto logs = RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO);
+    ASSERT_FALSE(logs.empty());
+    MascaraLogCOO(logs[0]);
+    EXPECT_EQ(logs[0].cTipoOperacao, 16);
+    EXPECT_STREQ(logs[0].cNumeroSerie, m_serie.c_str());
+
+    int64_t cooImpressora = -1, grandeTotal = -1;
+    {
+        std::ifstream estado(ZtPath("ecfsim/" + m_pasta + "/state"));
+        for (std::string linha; std::getline(estado, linha);) {
+            if (linha.rfind("counters\t", 0) == 0) cooImpressora = std::stoll(Divide(linha.substr(9), '\x1f').at(0));
+            if (linha.rfind("grandTotal\t", 0) == 0) grandeTotal = std::stoll(linha.substr(11));
+        }
+    }
+    const auto trocas = RegistrosLocaisDemo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR);
+    ASSERT_EQ(trocas.size(), 1u) << "the X reading was not collected";
+    EXPECT_EQ(trocas[0].cTipo, 1);
+    EXPECT_EQ(static_cast<int64_t>(trocas[0].lCOO), cooImpressora < 0 ? 0 : cooImpressora);
+    EXPECT_EQ(trocas[0].vGrandeTotal, grandeTotal < 0 ? 0 : grandeTotal);
+    EXPECT_EQ(trocas[0].iData, logs[0].iData);
+    for (const SDocumentoJornal& d : JornalImpressora(m_pasta))
+        EXPECT_LE(d.coo, static_cast<int>(trocas[0].lCOO)) << d.tipo << " printed after the collection";
+
+    ConfereVendeVinculada(Reinicia());
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, PrimeiroVinculoMarca, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const auto& caso) { return std::string(caso.param); });
+
 // The first binding killed at each of its points (the ECF collecting the X
 // reading), then the next start (a fresh process): it finds the printer
 // bound, or binds it, sells with no coupon named missing and sends.
@@ -364,13 +424,15 @@ TEST(PrimeiroVinculoProximoInicio, AbreVendeESincroniza) {
     opcoes.passoFeito = [](const std::string& passo) {
         return CDiaRoteiro::IndicePasso(passo) < CDiaRoteiro::PassosFeitos();
     };
+    if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
     CDiaRoteiro dia{std::move(opcoes)};
     SReinicio r;
     const bool ok = dia.ExecutaCom(2, [&](Estado& e) {
         e.fechaInesperadas = true;
-        const size_t impressos = CuponsImpressos();
+        const std::string pasta = e.marca->pastaEstado;
+        const size_t impressos = CuponsImpressos(pasta);
         VendeDuasUnidades(e, "1005");
-        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos() == impressos + 1;
+        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta) == impressos + 1;
         r.fita = Sincroniza(e);
         return true;
     });
