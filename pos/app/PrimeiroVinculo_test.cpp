@@ -8,6 +8,7 @@
 #include <soci/soci.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -33,6 +35,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroSincroniza.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -57,6 +60,7 @@ constexpr const char* kPerguntaVinculo = "Deseja utilizar essa impressora";
 constexpr const char* kVariavelReinicio = "ZT_PRIMEIRO_VINCULO_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_PRIMEIRO_VINCULO_RAIZ";
 constexpr const char* kVariavelMarca = "ZT_PRIMEIRO_VINCULO_MARCA";
+constexpr const char* kVariavelPasta = "ZT_PRIMEIRO_VINCULO_PASTA";
 constexpr char kSeparador = '\x1e';
 
 std::string Le(const std::string& caminho) {
@@ -154,6 +158,7 @@ protected:
         std::map<std::string, std::string> ambiente{{kVariavelReinicio, resultado}, {kVariavelRaiz, ZtPath("")}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
+        ambiente[kVariavelPasta] = m_pasta;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=PrimeiroVinculoProximoInicio.AbreVendeESincroniza"},
                                            ambiente, saida);
@@ -317,6 +322,73 @@ TEST_P(PrimeiroVinculo, ANewECFLogsTheBindingCentrallyAndCollectsTheXReading) {
     ConfereVendeVinculada(Reinicia());
 }
 
+// A printer replaced on the open till: the ECF's record names the new
+// printer, its port (COM2) chosen in "Configurar Impressora Fiscal" drops the
+// old binding, and the synchronisation that brings the record binds the new
+// one; the disk refuses every write from the moment the old printer's files
+// are closed. The binding the control file did not take leaves the company
+// bound to nothing, in memory as in the file, and says so; the next start (a
+// fresh process, the disk sound) binds the new printer, sells and sends.
+TEST_P(PrimeiroVinculo, ABindingAfterADropThatTheControlFileRefusesLeavesNothingBoundInMemory) {
+    ZT_PREPARA(Prepara(GetParam()));
+    constexpr const char* kSerieNova = "BESIM000002";
+    int ecf = 0, recusadas = 0;
+    bool armado = false;
+    std::string serieNaMemoria = "?", caixas;
+    ASSERT_TRUE(m_dia->ExecutaCom(2, [&](Estado& e) {
+        ecf = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        if (ecf < 1 || !m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                                  "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        e.Espera("3009", [&e](QDialog* d) {
+            auto* porta = e.Controle<QComboBox>(d, 3032);
+            if (porta) {
+                porta->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(porta, Qt::Key_Home);
+                for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                    QTest::keyClick(porta, Qt::Key_Down);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        const size_t antes = e.caixasMostradas.size();
+        const auto observador = DefineObservadorPontoMorte([&](const char* ponto) {
+            if (std::string(ponto) != morte::TrocaMarcasGravadas || armado) return;
+            armado = true;
+            ZtSetInjetorGravacaoLocal([&recusadas] {
+                ++recusadas;
+                return ZtFalhaGravacaoLocal::falha;
+            });
+        });
+        e.caixas->AnswerPart("Deseja prosseguir", IDYES);
+        e.Espera("109", [&e](QDialog* d) {
+            if (QWidget* caixa = e.Controle(d, kCaixasSincroniza[7])) {
+                caixa->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(caixa, Qt::Key_Space);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Menu(cmd::Sincronizar);
+        ZtSetInjetorGravacaoLocal({});
+        DefineObservadorPontoMorte(observador);
+        serieNaMemoria = Serie(e.app->GetAppInfo()->GetControle());
+        caixas = UmPorLinha(e.caixasMostradas, antes);
+        return true;
+    })) << Falhas();
+    ASSERT_TRUE(armado) << "the old printer's files were not closed: the case is not made\n" << caixas;
+    ASSERT_GT(recusadas, 0) << caixas;
+    EXPECT_NE(caixas.find(std::string(kSerieNova) + Cp1252ToUtf8(") não foi vinculada")), std::string::npos) << caixas;
+    EXPECT_EQ(serieNaMemoria, "") << caixas;
+    EXPECT_EQ(Serie(ControleNoArquivo()), "");
+    EXPECT_EQ(CuponsImpressos("bematech-COM2"), 0u);
+
+    m_serie = kSerieNova;
+    m_pasta = "bematech-COM2";
+    ConfereVendeVinculada(Reinicia());
+}
+
 INSTANTIATE_TEST_SUITE_P(Vinculo, PrimeiroVinculo,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
@@ -429,7 +501,8 @@ TEST(PrimeiroVinculoProximoInicio, AbreVendeESincroniza) {
     SReinicio r;
     const bool ok = dia.ExecutaCom(2, [&](Estado& e) {
         e.fechaInesperadas = true;
-        const std::string pasta = e.marca->pastaEstado;
+        const char* pastaImpressora = std::getenv(kVariavelPasta);
+        const std::string pasta = pastaImpressora ? pastaImpressora : e.marca->pastaEstado;
         const size_t impressos = CuponsImpressos(pasta);
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta) == impressos + 1;
