@@ -26,6 +26,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/errors/PontosMorteCaixa.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
@@ -387,6 +388,62 @@ TEST_P(PrimeiroVinculo, ABindingAfterADropThatTheControlFileRefusesLeavesNothing
     m_serie = kSerieNova;
     m_pasta = "bematech-COM2";
     ConfereVendeVinculada(Reinicia());
+}
+
+// The central database stops answering at the operator's Yes to the first
+// binding (the installation's connection points at a closed port) and
+// answers again before the next start: the company opens on the printer,
+// nothing of the binding reaches the central database, and the next start
+// (a fresh process) binds it with the entry logged once, centrally and
+// locally, the X reading collected, sells and sends.
+TEST_P(PrimeiroVinculo, TheCentralDatabaseUnreachableAtTheFirstBindingIsBoundAgainWhenItAnswers) {
+    ZT_PREPARA(Prepara(GetParam()));
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE ecf SET coleta_leitura_x = 1"})) << Falhas();
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    std::string caixasDaAbertura;
+    bool fechada = false;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        const size_t antes = e.caixasMostradas.size();
+        e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
+        e.caixas->AnswerPart("", IDYES);
+        const auto registra = e.caixas->aoResponder;
+        e.caixas->aoResponder = [&](const ScriptedMessageBox::Shown& caixa, int resposta) {
+            registra(caixa, resposta);
+            if (caixa.text.find(kPerguntaVinculo) != std::string::npos && resposta == IDYES)
+                fechada = GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                              "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") == ERROR_SUCCESS;
+        };
+        e.Menu(cmd::AbrirEmpresa);
+        e.caixas->aoResponder = registra;
+        caixasDaAbertura = UmPorLinha(e.caixasMostradas, antes);
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(fechada) << caixasDaAbertura;
+    REG_DPL_LOGCOO central{};
+    EXPECT_FALSE(UltimoLogCentral(1, &central)) << int{central.cTipoOperacao};
+
+    const SReinicio r = Reinicia();
+    ConfereVendeVinculada(r);
+    ASSERT_TRUE(UltimoLogCentral(1, &central));
+    EXPECT_EQ(central.cTipoOperacao, 16);
+    EXPECT_STREQ(central.cNumeroSerie, kSerie);
+    size_t vinculos = 0;
+    for (REG_DPL_LOGCOO l : RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO)) {
+        MascaraLogCOO(l);
+        if (l.cTipoOperacao != 16) continue;
+        ++vinculos;
+        EXPECT_STREQ(l.cNumeroSerie, kSerie);
+    }
+    EXPECT_EQ(vinculos, 1u) << caixasDaAbertura << "\n---\n" << r.caixas;
+    // The X reading collected at that binding went up with the sync.
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    long long coletas = -1;
+    base.Sessao() << "SELECT COUNT(*) FROM troca_operador WHERE empresa = 'DEMO' AND ecf = 1", soci::into(coletas);
+    EXPECT_EQ(coletas, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vinculo, PrimeiroVinculo,
