@@ -62,6 +62,9 @@ constexpr const char* kVariavelReinicio = "ZT_PRIMEIRO_VINCULO_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_PRIMEIRO_VINCULO_RAIZ";
 constexpr const char* kVariavelMarca = "ZT_PRIMEIRO_VINCULO_MARCA";
 constexpr const char* kVariavelPasta = "ZT_PRIMEIRO_VINCULO_PASTA";
+// Set: the next start opens the company again (its control file lost), the
+// printer's day being open already.
+constexpr const char* kVariavelReabreEmpresa = "ZT_PRIMEIRO_VINCULO_REABRE_EMPRESA";
 constexpr char kSeparador = '\x1e';
 
 std::string Le(const std::string& caminho) {
@@ -159,6 +162,7 @@ protected:
         std::map<std::string, std::string> ambiente{{kVariavelReinicio, resultado}, {kVariavelRaiz, ZtPath("")}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
+        if (m_reabreEmpresa) ambiente[kVariavelReabreEmpresa] = "1";
         ambiente[kVariavelPasta] = m_pasta;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=PrimeiroVinculoProximoInicio.AbreVendeESincroniza"},
@@ -198,6 +202,7 @@ protected:
 
     ZtBaseTeste m_base;
     std::string m_marca, m_serie = kSerie, m_pasta = kPastaImpressora;
+    bool m_reabreEmpresa = false;
     std::unique_ptr<CDiaRoteiro> m_dia;
     int m_reinicios = 0;
 };
@@ -446,6 +451,51 @@ TEST_P(PrimeiroVinculo, TheCentralDatabaseUnreachableAtTheFirstBindingIsBoundAga
     EXPECT_EQ(coletas, 1);
 }
 
+// Two coupons sold and still pending after a first binding, then every
+// movement file of the company and the control file lost at once (a failed
+// disk): the next start (a fresh process) opens the company as the operator
+// does, binds the printer again (the central database's last entry names it)
+// and names both coupons by the printer's CCF counter; nothing is sold or sent.
+TEST_P(PrimeiroVinculo, EveryFileLostAfterAFirstBindingTheCouponsAreNamedByThePrintersCounter) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::vector<std::string> arquivos;
+    ASSERT_TRUE(m_dia->ExecutaCom(2, [&](Estado& e) {
+        VendeDuasUnidades(e, "1005");
+        VendeDuasUnidades(e, "1005");
+        CZTAppInfo& app = *e.app->GetAppInfo();
+        for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_TEXTO, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ,
+                           ARQ_DPL_MAPA_RESUMO, ARQ_DPL_MR_ALIQ, ARQ_DPL_LOGCOO, ARQ_DPL_TROCA_OPERADOR,
+                           ARQ_DPL_TROCA_OPERADOR_FPGTO})
+            arquivos.push_back(app.GetNomeArquivo(n, kEmpresaDemo));
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    std::vector<SDocumentoJornal> impressos;
+    for (const SDocumentoJornal& d : JornalImpressora(kPastaImpressora))
+        if (d.tipo == "CF") impressos.push_back(d);
+    ASSERT_EQ(impressos.size(), 2u);
+    REG_DPL_LOGCOO central{};
+    ASSERT_TRUE(UltimoLogCentral(1, &central));
+    ASSERT_STREQ(central.cNumeroSerie, kSerie);
+    for (const std::string& a : arquivos) fs::remove(a);
+    fs::remove(CZTAppInfo().GetNomeArquivoControle());
+
+    m_reabreEmpresa = true;
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    for (const SDocumentoJornal& d : impressos) {
+        char ccf[16];
+        std::snprintf(ccf, sizeof ccf, "CCF %06d", d.ccf);
+        EXPECT_NE(r.caixas.find(ccf), std::string::npos) << r.caixas;
+    }
+    EXPECT_EQ(CuponsImpressos(), 2u);
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    long long cupons = -1;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom", soci::into(cupons);
+    EXPECT_EQ(cupons, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vinculo, PrimeiroVinculo,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
@@ -551,6 +601,7 @@ TEST(PrimeiroVinculoProximoInicio, AbreVendeESincroniza) {
     SOpcoesDia opcoes;
     // What an earlier start finished (the company's or the day's opening) is not done again.
     opcoes.passoFeito = [](const std::string& passo) {
+        if (std::getenv(kVariavelReabreEmpresa)) return passo != "abertura-empresa";
         return CDiaRoteiro::IndicePasso(passo) < CDiaRoteiro::PassosFeitos();
     };
     if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
