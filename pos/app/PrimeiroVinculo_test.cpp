@@ -8,6 +8,7 @@
 #include <soci/soci.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -23,7 +24,9 @@
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/errors/PontosMorteCaixa.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
@@ -33,6 +36,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroSincroniza.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -56,6 +60,11 @@ constexpr const char* kPerguntaVinculo = "Deseja utilizar essa impressora";
 // its result goes to and the installation's root.
 constexpr const char* kVariavelReinicio = "ZT_PRIMEIRO_VINCULO_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_PRIMEIRO_VINCULO_RAIZ";
+constexpr const char* kVariavelMarca = "ZT_PRIMEIRO_VINCULO_MARCA";
+constexpr const char* kVariavelPasta = "ZT_PRIMEIRO_VINCULO_PASTA";
+// Set: the next start opens the company again (its control file lost), the
+// printer's day being open already.
+constexpr const char* kVariavelReabreEmpresa = "ZT_PRIMEIRO_VINCULO_REABRE_EMPRESA";
 constexpr char kSeparador = '\x1e';
 
 std::string Le(const std::string& caminho) {
@@ -113,17 +122,24 @@ std::string Sincroniza(Estado& e) {
     return linhas;
 }
 
-size_t CuponsImpressos() {
+size_t CuponsImpressos(const std::string& pasta = kPastaImpressora) {
     size_t n = 0;
-    for (const SDocumentoJornal& d : JornalImpressora(kPastaImpressora)) n += d.tipo == "CF";
+    for (const SDocumentoJornal& d : JornalImpressora(pasta)) n += d.tipo == "CF";
     return n;
 }
 
 class CPrimeiroVinculoBase : public ZtRootTest {
 protected:
-    bool Prepara(ZtBackendTeste backend) {
+    bool Prepara(ZtBackendTeste backend, const std::string& marca = {}) {
         if (!m_base.Prepara(backend)) return false;
         SOpcoesDia opcoes;
+        if (!marca.empty()) {
+            const SMarcaDia* m = MarcaDia(marca);
+            if (!m) return false;
+            opcoes.marca = m_marca = marca;
+            m_serie = m->serie;
+            m_pasta = m->pastaEstado;
+        }
         if (backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
         // The bridge's login, when the test opens the company itself, is the manager's.
         opcoes.loginGerente = true;
@@ -145,6 +161,9 @@ protected:
         const std::string saida = m_root.path() + "reinicio-" + n + ".log";
         std::map<std::string, std::string> ambiente{{kVariavelReinicio, resultado}, {kVariavelRaiz, ZtPath("")}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
+        if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
+        if (m_reabreEmpresa) ambiente[kVariavelReabreEmpresa] = "1";
+        ambiente[kVariavelPasta] = m_pasta;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=PrimeiroVinculoProximoInicio.AbreVendeESincroniza"},
                                            ambiente, saida);
@@ -177,11 +196,13 @@ protected:
         EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos)
             << r.caixas;
         EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-        EXPECT_EQ(Serie(ControleNoArquivo()), kSerie);
-        EXPECT_EQ(CuponsImpressos(), 1u);
+        EXPECT_EQ(Serie(ControleNoArquivo()), m_serie);
+        EXPECT_EQ(CuponsImpressos(m_pasta), 1u);
     }
 
     ZtBaseTeste m_base;
+    std::string m_marca, m_serie = kSerie, m_pasta = kPastaImpressora;
+    bool m_reabreEmpresa = false;
     std::unique_ptr<CDiaRoteiro> m_dia;
     int m_reinicios = 0;
 };
@@ -307,8 +328,226 @@ TEST_P(PrimeiroVinculo, ANewECFLogsTheBindingCentrallyAndCollectsTheXReading) {
     ConfereVendeVinculada(Reinicia());
 }
 
+// A printer replaced on the open till: the ECF's record names the new
+// printer, its port (COM2) chosen in "Configurar Impressora Fiscal" drops the
+// old binding, and the synchronisation that brings the record binds the new
+// one; the disk refuses every write from the moment the old printer's files
+// are closed. The binding the control file did not take leaves the company
+// bound to nothing, in memory as in the file, and says so; the next start (a
+// fresh process, the disk sound) binds the new printer, sells and sends.
+TEST_P(PrimeiroVinculo, ABindingAfterADropThatTheControlFileRefusesLeavesNothingBoundInMemory) {
+    ZT_PREPARA(Prepara(GetParam()));
+    constexpr const char* kSerieNova = "BESIM000002";
+    int ecf = 0, recusadas = 0;
+    bool armado = false;
+    std::string serieNaMemoria = "?", caixas;
+    ASSERT_TRUE(m_dia->ExecutaCom(2, [&](Estado& e) {
+        ecf = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        if (ecf < 1 || !m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                                  "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        e.Espera("3009", [&e](QDialog* d) {
+            auto* porta = e.Controle<QComboBox>(d, 3032);
+            if (porta) {
+                porta->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(porta, Qt::Key_Home);
+                for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                    QTest::keyClick(porta, Qt::Key_Down);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        const size_t antes = e.caixasMostradas.size();
+        const auto observador = DefineObservadorPontoMorte([&](const char* ponto) {
+            if (std::string(ponto) != morte::TrocaMarcasGravadas || armado) return;
+            armado = true;
+            ZtSetInjetorGravacaoLocal([&recusadas] {
+                ++recusadas;
+                return ZtFalhaGravacaoLocal::falha;
+            });
+        });
+        e.caixas->AnswerPart("Deseja prosseguir", IDYES);
+        e.Espera("109", [&e](QDialog* d) {
+            if (QWidget* caixa = e.Controle(d, kCaixasSincroniza[7])) {
+                caixa->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(caixa, Qt::Key_Space);
+            }
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Menu(cmd::Sincronizar);
+        ZtSetInjetorGravacaoLocal({});
+        DefineObservadorPontoMorte(observador);
+        serieNaMemoria = Serie(e.app->GetAppInfo()->GetControle());
+        caixas = UmPorLinha(e.caixasMostradas, antes);
+        return true;
+    })) << Falhas();
+    ASSERT_TRUE(armado) << "the old printer's files were not closed: the case is not made\n" << caixas;
+    ASSERT_GT(recusadas, 0) << caixas;
+    EXPECT_NE(caixas.find(std::string(kSerieNova) + Cp1252ToUtf8(") não foi vinculada")), std::string::npos) << caixas;
+    EXPECT_EQ(serieNaMemoria, "") << caixas;
+    EXPECT_EQ(Serie(ControleNoArquivo()), "");
+    EXPECT_EQ(CuponsImpressos("bematech-COM2"), 0u);
+
+    m_serie = kSerieNova;
+    m_pasta = "bematech-COM2";
+    ConfereVendeVinculada(Reinicia());
+}
+
+// The central database stops answering at the operator's Yes to the first
+// binding (the installation's connection points at a closed port) and
+// answers again before the next start: the company opens on the printer,
+// nothing of the binding reaches the central database, and the next start
+// (a fresh process) binds it with the entry logged once, centrally and
+// locally, the X reading collected, sells and sends.
+TEST_P(PrimeiroVinculo, TheCentralDatabaseUnreachableAtTheFirstBindingIsBoundAgainWhenItAnswers) {
+    ZT_PREPARA(Prepara(GetParam()));
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE ecf SET coleta_leitura_x = 1"})) << Falhas();
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    std::string caixasDaAbertura;
+    bool fechada = false;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        const size_t antes = e.caixasMostradas.size();
+        e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
+        e.caixas->AnswerPart("", IDYES);
+        const auto registra = e.caixas->aoResponder;
+        e.caixas->aoResponder = [&](const ScriptedMessageBox::Shown& caixa, int resposta) {
+            registra(caixa, resposta);
+            if (caixa.text.find(kPerguntaVinculo) != std::string::npos && resposta == IDYES)
+                fechada = GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                              "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") == ERROR_SUCCESS;
+        };
+        e.Menu(cmd::AbrirEmpresa);
+        e.caixas->aoResponder = registra;
+        caixasDaAbertura = UmPorLinha(e.caixasMostradas, antes);
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(fechada) << caixasDaAbertura;
+    REG_DPL_LOGCOO central{};
+    EXPECT_FALSE(UltimoLogCentral(1, &central)) << int{central.cTipoOperacao};
+
+    const SReinicio r = Reinicia();
+    ConfereVendeVinculada(r);
+    ASSERT_TRUE(UltimoLogCentral(1, &central));
+    EXPECT_EQ(central.cTipoOperacao, 16);
+    EXPECT_STREQ(central.cNumeroSerie, kSerie);
+    size_t vinculos = 0;
+    for (REG_DPL_LOGCOO l : RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO)) {
+        MascaraLogCOO(l);
+        if (l.cTipoOperacao != 16) continue;
+        ++vinculos;
+        EXPECT_STREQ(l.cNumeroSerie, kSerie);
+    }
+    EXPECT_EQ(vinculos, 1u) << caixasDaAbertura << "\n---\n" << r.caixas;
+    // The X reading collected at that binding went up with the sync.
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    long long coletas = -1;
+    base.Sessao() << "SELECT COUNT(*) FROM troca_operador WHERE empresa = 'DEMO' AND ecf = 1", soci::into(coletas);
+    EXPECT_EQ(coletas, 1);
+}
+
+// Two coupons sold and still pending after a first binding, then every
+// movement file of the company and the control file lost at once (a failed
+// disk): the next start (a fresh process) opens the company as the operator
+// does, binds the printer again (the central database's last entry names it)
+// and names both coupons by the printer's CCF counter; nothing is sold or sent.
+TEST_P(PrimeiroVinculo, EveryFileLostAfterAFirstBindingTheCouponsAreNamedByThePrintersCounter) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::vector<std::string> arquivos;
+    ASSERT_TRUE(m_dia->ExecutaCom(2, [&](Estado& e) {
+        VendeDuasUnidades(e, "1005");
+        VendeDuasUnidades(e, "1005");
+        CZTAppInfo& app = *e.app->GetAppInfo();
+        for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_TEXTO, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ,
+                           ARQ_DPL_MAPA_RESUMO, ARQ_DPL_MR_ALIQ, ARQ_DPL_LOGCOO, ARQ_DPL_TROCA_OPERADOR,
+                           ARQ_DPL_TROCA_OPERADOR_FPGTO})
+            arquivos.push_back(app.GetNomeArquivo(n, kEmpresaDemo));
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    std::vector<SDocumentoJornal> impressos;
+    for (const SDocumentoJornal& d : JornalImpressora(kPastaImpressora))
+        if (d.tipo == "CF") impressos.push_back(d);
+    ASSERT_EQ(impressos.size(), 2u);
+    REG_DPL_LOGCOO central{};
+    ASSERT_TRUE(UltimoLogCentral(1, &central));
+    ASSERT_STREQ(central.cNumeroSerie, kSerie);
+    for (const std::string& a : arquivos) fs::remove(a);
+    fs::remove(CZTAppInfo().GetNomeArquivoControle());
+
+    m_reabreEmpresa = true;
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    for (const SDocumentoJornal& d : impressos) {
+        char ccf[16];
+        std::snprintf(ccf, sizeof ccf, "CCF %06d", d.ccf);
+        EXPECT_NE(r.caixas.find(ccf), std::string::npos) << r.caixas;
+    }
+    EXPECT_EQ(CuponsImpressos(), 2u);
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    long long cupons = -1;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom", soci::into(cupons);
+    EXPECT_EQ(cupons, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vinculo, PrimeiroVinculo,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// The first binding on each brand's printer, the ECF collecting the X
+// reading: the binding's entry names that printer, and the figures are
+// read, not printed: the operator-entry record holds the printer's own COO
+// and grand total, no document on the journal is past that COO, and the
+// next start (a fresh process) sells with no coupon named missing and sends.
+class PrimeiroVinculoMarca : public CPrimeiroVinculoBase, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PrimeiroVinculoMarca, TheXReadingCollectedAtTheFirstBindingPrintsNothing) {
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, GetParam()));
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE ecf SET coleta_leitura_x = 1"})) << Falhas();
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(1, [&](Estado& e) {
+        ecf = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        return e.app->GetAppInfo()->EmpresaAberta();
+    })) << Falhas();
+    ASSERT_GT(ecf, 0);
+
+    REG_DPL_LOGCOO central{};
+    ASSERT_TRUE(UltimoLogCentral(ecf, &central)) << "ECF " << ecf;
+    EXPECT_EQ(central.cTipoOperacao, 16);
+    EXPECT_STREQ(central.cNumeroSerie, m_serie.c_str());
+    auto logs = RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO);
+    ASSERT_FALSE(logs.empty());
+    MascaraLogCOO(logs[0]);
+    EXPECT_EQ(logs[0].cTipoOperacao, 16);
+    EXPECT_STREQ(logs[0].cNumeroSerie, m_serie.c_str());
+
+    int64_t cooImpressora = -1, grandeTotal = -1;
+    {
+        std::ifstream estado(ZtPath("ecfsim/" + m_pasta + "/state"));
+        for (std::string linha; std::getline(estado, linha);) {
+            if (linha.rfind("counters\t", 0) == 0) cooImpressora = std::stoll(Divide(linha.substr(9), '\x1f').at(0));
+            if (linha.rfind("grandTotal\t", 0) == 0) grandeTotal = std::stoll(linha.substr(11));
+        }
+    }
+    const auto trocas = RegistrosLocaisDemo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR);
+    ASSERT_EQ(trocas.size(), 1u) << "the X reading was not collected";
+    EXPECT_EQ(trocas[0].cTipo, 1);
+    EXPECT_EQ(static_cast<int64_t>(trocas[0].lCOO), cooImpressora < 0 ? 0 : cooImpressora);
+    EXPECT_EQ(trocas[0].vGrandeTotal, grandeTotal < 0 ? 0 : grandeTotal);
+    EXPECT_EQ(trocas[0].iData, logs[0].iData);
+    for (const SDocumentoJornal& d : JornalImpressora(m_pasta))
+        EXPECT_LE(d.coo, static_cast<int>(trocas[0].lCOO)) << d.tipo << " printed after the collection";
+
+    ConfereVendeVinculada(Reinicia());
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, PrimeiroVinculoMarca, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const auto& caso) { return std::string(caso.param); });
 
 // The first binding killed at each of its points (the ECF collecting the X
 // reading), then the next start (a fresh process): it finds the printer
@@ -362,15 +601,19 @@ TEST(PrimeiroVinculoProximoInicio, AbreVendeESincroniza) {
     SOpcoesDia opcoes;
     // What an earlier start finished (the company's or the day's opening) is not done again.
     opcoes.passoFeito = [](const std::string& passo) {
+        if (std::getenv(kVariavelReabreEmpresa)) return passo != "abertura-empresa";
         return CDiaRoteiro::IndicePasso(passo) < CDiaRoteiro::PassosFeitos();
     };
+    if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
     CDiaRoteiro dia{std::move(opcoes)};
     SReinicio r;
     const bool ok = dia.ExecutaCom(2, [&](Estado& e) {
         e.fechaInesperadas = true;
-        const size_t impressos = CuponsImpressos();
+        const char* pastaImpressora = std::getenv(kVariavelPasta);
+        const std::string pasta = pastaImpressora ? pastaImpressora : e.marca->pastaEstado;
+        const size_t impressos = CuponsImpressos(pasta);
         VendeDuasUnidades(e, "1005");
-        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos() == impressos + 1;
+        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta) == impressos + 1;
         r.fita = Sincroniza(e);
         return true;
     });
