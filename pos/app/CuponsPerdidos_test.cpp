@@ -770,6 +770,82 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoes
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
 }
 
+// The same backup, but the operator cancels that coupon from the control
+// panel before it closes: the till stores it cancelled (its CCF taken, the
+// printer printed it and its cancellation) and nothing sends it before the
+// files are put back. The printer's file says it cancelled, as it says of a
+// coupon the printer cancelled on its own with no record. The next start (a
+// fresh process) must not lose the stored coupon without a word: either the
+// central database holds it or the till says its CCF.
+TEST_P(CopiaComCupomAberto, ACouponTheOperatorCancelledAfterTheBackupIsNotLostUnsaid) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the coupon open
+        e.caixas->AnswerPart("cancel", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);   // the day's user has the right
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(guardados.size(), 2u);
+    ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
+    ASSERT_EQ(guardados[1].cStatus, 1);   // stored cancelled
+    RestauraMovimentos(copia);
+
+    const SReinicio r = Reinicia();
+    const bool dito =
+        r.caixas.find(CCF(impressos[1].ccf)) != std::string::npos || r.fita.find(CCF(impressos[1].ccf)) != std::string::npos;
+    EXPECT_TRUE(dito || CuponsCentrais(0, impressos[1].coo) == 1)
+        << "the cancelled coupon stored by the till is lost without a word\n"
+        << r.caixas << "\n" << r.fita;
+}
+
+// A coupon the printer cancelled on its own while the till was stopped
+// (the COO log saw it open, the files never held it): the start asks the
+// printer once, which says cancelled, and the till sells. From then on the
+// sale's coupon knows a higher CCF, so no later start asks the printer again:
+// with the export gone from the printer's library, three more starts (each a
+// fresh process) sell and say nothing of that coupon.
+TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSale) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const SReinicio primeiro = Reinicia();
+    EXPECT_TRUE(primeiro.vendeu) << primeiro.caixas;
+    EXPECT_EQ(primeiro.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << primeiro.caixas;
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+        EXPECT_EQ(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    }
+    // The journal: the two, then a sale per start; each sale central once.
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 6u);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
 const SCopiaAberta kCopiasAbertas[] = {
     {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
     {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
