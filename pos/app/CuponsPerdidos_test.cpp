@@ -182,6 +182,9 @@ constexpr const char* kVariavelPasta = "ZT_CUPONS_PERDIDOS_PASTA";
 // Set: after the sale the company is closed ("Arquivo > Fechar Empresa",
 // its movements sent and its files removed) instead of the synchronisation.
 constexpr const char* kVariavelFecha = "ZT_CUPONS_PERDIDOS_FECHA";
+// The day's first steps the next start runs before its sale (absent: none;
+// 1 opens the company a closing left closed).
+constexpr const char* kVariavelPassos = "ZT_CUPONS_PERDIDOS_PASSOS";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -433,6 +436,7 @@ protected:
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
         if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
         if (m_fecha) ambiente[kVariavelFecha] = "1";
+        if (m_passos != 0) ambiente[kVariavelPassos] = std::to_string(m_passos);
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -450,6 +454,7 @@ protected:
     std::string m_pastaImpressora;
     int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
     bool m_fecha = false;        // the next start closes the company instead of synchronising
+    size_t m_passos = 0;         // the day's first steps the next start runs
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -844,6 +849,68 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSal
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
     ASSERT_EQ(todos.size(), 6u);
     for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
+// A coupon the printer cancelled on its own while the till was stopped; the
+// next start sells and closes the company (every coupon sent, the movement
+// files emptied). The cancelled coupon's CCF was never the central
+// database's nor any file's once the files are gone; the start after the
+// closing (a fresh process) must still not take it for a printed coupon
+// lost: it sells, names nothing and the synchronisation says OK.
+TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledStopsNothingAfterTheCompanysClosing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+
+    m_fecha = true;
+    const SReinicio fechou = Reinicia();
+    m_fecha = false;
+    EXPECT_TRUE(fechou.vendeu) << fechou.caixas;
+    EXPECT_EQ(fechou.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << fechou.caixas;
+
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty()) << "the closing left the coupons";
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO).empty()) << "the closing left the COO log";
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    EXPECT_EQ(CuponsCentrais(0, todos[0].coo), 1);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
+// The backup put back after the coupon closed; the next start (a fresh
+// process) tries the company's closing instead of a sale: the printer's file
+// says the coupon closed, so the closing names its CCF, sends nothing and
+// leaves the files as they are (the coupon before it still pending).
+TEST_P(CopiaComCupomAberto, TheCompanysClosingNamesTheCouponAndSendsNothing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    RestauraMovimentos(copia);
+
+    m_fecha = true;
+    const SReinicio r = Reinicia();
+    m_fecha = false;
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(TodosCuponsCentrais(), 0);
+    EXPECT_EQ(Movimentos(), copia);
+    EXPECT_EQ(TemporariosMFD(), 0);
 }
 
 const SCopiaAberta kCopiasAbertas[] = {
@@ -2390,7 +2457,8 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
     if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
     CDiaRoteiro dia{std::move(opcoes)};
     SReinicio r;
-    const bool ok = dia.ExecutaCom(0, [&](Estado& e) {
+    const char* passos = std::getenv(kVariavelPassos);
+    const bool ok = dia.ExecutaCom(passos ? static_cast<size_t>(std::atoi(passos)) : 0, [&](Estado& e) {
         e.fechaInesperadas = true;
         const char* outraPasta = std::getenv(kVariavelPasta);
         const std::string pasta = outraPasta ? outraPasta : e.marca->pastaEstado;
