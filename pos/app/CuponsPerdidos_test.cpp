@@ -913,6 +913,49 @@ TEST_P(CopiaComCupomAberto, TheCompanysClosingNamesTheCouponAndSendsNothing) {
     EXPECT_EQ(TemporariosMFD(), 0);
 }
 
+// Two coupons the COO log saw only open, one after the other: the first the
+// printer cancelled on its own while the till was stopped, the second open
+// when the backup was taken and closed after it. The backup put back, the
+// next start (a fresh process) asks the printer of both: it names the second
+// (closed, held by nobody), not the first (cancelled), sells nothing and
+// sends nothing of it.
+TEST_P(CopiaComCupomAberto, TwoCouponsSeenOnlyOpenTheCancelledOneIsNotNamed) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the second coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 3u);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 2u);
+    RestauraMovimentos(copia);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[2].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[2].coo), 0);
+    EXPECT_EQ(TemporariosMFD(), 0);
+}
+
 const SCopiaAberta kCopiasAbertas[] = {
     {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
     {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
