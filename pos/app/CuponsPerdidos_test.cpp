@@ -1762,6 +1762,55 @@ TEST_P(ImpressoraTrocada, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBound
     ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf, r.caixas);
 }
 
+// A copy of the old printer's files taken while its second coupon was open;
+// that coupon closed, the printer replaced (both coupons sent), the new one
+// sells, then the copy put back. The next start (a fresh process) on the new
+// printer, whose library cannot make the fiscal file: the copy's coupon seen
+// only open is the old printer's, so the new printer is not asked of it (no
+// "not confirmed"); the files are named as another printer's, the new
+// printer's coupon the copy lacks is named, nothing is sold or sent, and the
+// old printer's coupons stay central once.
+TEST_P(ImpressoraTrocada, AnOldPrintersCopyWithACouponOpenIsNotAskedOfTheNewPrinter) {
+    const auto [backend, enviadosAntes] = GetParam();
+    if (enviadosAntes) GTEST_SKIP() << "the copy is taken before any sending";
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    std::vector<std::string> copia;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the old printer's coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_EQ(novos.size(), 1u);
+    RestauraMovimentos(copia);
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("não confirmado pela impressora")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(Cp1252ToUtf8("não foram gravados com esta impressora")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(novos[0].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(kPastaNova).size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 2);
+    EXPECT_EQ(TemporariosMFD(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
