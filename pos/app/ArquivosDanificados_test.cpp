@@ -42,6 +42,7 @@
 #include "printer/core/Lumeta.h"
 #include "foundation/registry/Caminhos.h"
 #include "pos/front/CupomNaImpressora.h"
+#include "pos/front/ImpressoraTela.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDoc.h"
@@ -574,6 +575,34 @@ TEST_F(ArquivoMFDDaImpressora, EachCouponsRecordSaysWhetherItWasCancelled) {
     }
     EXPECT_EQ(cupons, (std::vector<ECupomNaImpressora>{ECupomNaImpressora::fechado, ECupomNaImpressora::cancelado}));
     EXPECT_GT(lidos.size(), cupons.size());
+}
+
+// A printer whose fiscal file of any COO holds one fixed E14 record: the
+// coupon CCF 3, COO 7, closed; the calls counted.
+class CImpressoraMFDFixa : public CImpressoraTela {
+public:
+    int chamadas = 0;
+    bool ArquivoMFDDoCOO(const std::string& arquivo, int32_t) override {
+        ++chamadas;
+        std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+        saida << "E14" << "BESIM000001         " << " " << std::string(20, 'M') << "01" << "000003" << "000007"
+              << "20261214" << std::string(14, '0') << std::string(13, '0') << "V" << std::string(13, '0') << "V"
+              << std::string(14, '0') << "N\r\n";
+        return static_cast<bool>(saida);
+    }
+};
+
+// The answer kept for the process is the record's: asked again for the same
+// COO with another CCF (a COO log that changed between two checks), the
+// record names CCF 3, not 4, so there is no answer, as the first time would
+// have said; the same question again is answered from what was kept.
+TEST_F(ArquivoMFDDaImpressora, AnAnswerKeptIsOnlyForTheCouponItsRecordNames) {
+    CImpressoraMFDFixa impressora;
+    EXPECT_EQ(CupomNaImpressora(impressora, "BESIM000001", 7, 3), ECupomNaImpressora::fechado);
+    EXPECT_EQ(CupomNaImpressora(impressora, "BESIM000001", 7, 4), ECupomNaImpressora::semResposta);
+    const int antes = impressora.chamadas;
+    EXPECT_EQ(CupomNaImpressora(impressora, "BESIM000001", 7, 3), ECupomNaImpressora::fechado);
+    EXPECT_EQ(impressora.chamadas, antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faltando, ArquivosSemCupomImpresso, ::testing::ValuesIn(kFaltando),

@@ -182,6 +182,9 @@ constexpr const char* kVariavelPasta = "ZT_CUPONS_PERDIDOS_PASTA";
 // Set: after the sale the company is closed ("Arquivo > Fechar Empresa",
 // its movements sent and its files removed) instead of the synchronisation.
 constexpr const char* kVariavelFecha = "ZT_CUPONS_PERDIDOS_FECHA";
+// The day's first steps the next start runs before its sale (absent: none;
+// 1 opens the company a closing left closed).
+constexpr const char* kVariavelPassos = "ZT_CUPONS_PERDIDOS_PASSOS";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -433,6 +436,7 @@ protected:
         if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
         if (m_grupoSincroniza != 0) ambiente[kVariavelGrupo] = std::to_string(m_grupoSincroniza);
         if (m_fecha) ambiente[kVariavelFecha] = "1";
+        if (m_passos != 0) ambiente[kVariavelPassos] = std::to_string(m_passos);
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -450,6 +454,7 @@ protected:
     std::string m_pastaImpressora;
     int m_grupoSincroniza = 0;   // the next start's synchronisation ticks it (0: no group)
     bool m_fecha = false;        // the next start closes the company instead of synchronising
+    size_t m_passos = 0;         // the day's first steps the next start runs
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -768,6 +773,191 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoes
     EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
     EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
+}
+
+// The same backup, but the operator cancels that coupon from the control
+// panel before it closes: the till stores it cancelled (its CCF taken, the
+// printer printed it and its cancellation) and nothing sends it before the
+// files are put back. The printer's file says it cancelled, as it says of a
+// coupon the printer cancelled on its own with no record. The next start (a
+// fresh process) must not lose the stored coupon without a word: either the
+// central database holds it or the till says its CCF.
+// Known fault, disabled until mended: the printer's "cancelled" makes the
+// coupon's CCF the floor, so the stored cancellation is lost unsaid and the
+// synchronisation says OK. The printer's file does not tell the till's
+// cancellation (stored) from the printer's own (no record).
+TEST_P(CopiaComCupomAberto, DISABLED_ACouponTheOperatorCancelledAfterTheBackupIsNotLostUnsaid) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the coupon open
+        e.caixas->AnswerPart("cancel", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);   // the day's user has the right
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(guardados.size(), 2u);
+    ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
+    ASSERT_EQ(guardados[1].cStatus, 1);   // stored cancelled
+    RestauraMovimentos(copia);
+
+    const SReinicio r = Reinicia();
+    const bool dito =
+        r.caixas.find(CCF(impressos[1].ccf)) != std::string::npos || r.fita.find(CCF(impressos[1].ccf)) != std::string::npos;
+    EXPECT_TRUE(dito || CuponsCentrais(0, impressos[1].coo) == 1)
+        << "the cancelled coupon stored by the till is lost without a word\n"
+        << r.caixas << "\n" << r.fita;
+}
+
+// A coupon the printer cancelled on its own while the till was stopped
+// (the COO log saw it open, the files never held it): the start asks the
+// printer once, which says cancelled, and the till sells. From then on the
+// sale's coupon knows a higher CCF, so no later start asks the printer again:
+// with the export gone from the printer's library, three more starts (each a
+// fresh process) sell and say nothing of that coupon.
+TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSale) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const SReinicio primeiro = Reinicia();
+    EXPECT_TRUE(primeiro.vendeu) << primeiro.caixas;
+    EXPECT_EQ(primeiro.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << primeiro.caixas;
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+        EXPECT_EQ(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    }
+    // The journal: the two, then a sale per start; each sale central once.
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 6u);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
+// A coupon the printer cancelled on its own while the till was stopped; the
+// next start sells and closes the company (every coupon sent, the movement
+// files emptied). The cancelled coupon's CCF was never the central
+// database's nor any file's once the files are gone; the start after the
+// closing (a fresh process) must still not take it for a printed coupon
+// lost: it sells, names nothing and the synchronisation says OK.
+TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledStopsNothingAfterTheCompanysClosing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+
+    m_fecha = true;
+    const SReinicio fechou = Reinicia();
+    m_fecha = false;
+    EXPECT_TRUE(fechou.vendeu) << fechou.caixas;
+    EXPECT_EQ(fechou.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << fechou.caixas;
+
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty()) << "the closing left the coupons";
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO).empty()) << "the closing left the COO log";
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    EXPECT_EQ(CuponsCentrais(0, todos[0].coo), 1);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
+// The backup put back after the coupon closed; the next start (a fresh
+// process) tries the company's closing instead of a sale: the printer's file
+// says the coupon closed, so the closing names its CCF, sends nothing and
+// leaves the files as they are (the coupon before it still pending).
+TEST_P(CopiaComCupomAberto, TheCompanysClosingNamesTheCouponAndSendsNothing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    RestauraMovimentos(copia);
+
+    m_fecha = true;
+    const SReinicio r = Reinicia();
+    m_fecha = false;
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(TodosCuponsCentrais(), 0);
+    EXPECT_EQ(Movimentos(), copia);
+    EXPECT_EQ(TemporariosMFD(), 0);
+}
+
+// Two coupons the COO log saw only open, one after the other: the first the
+// printer cancelled on its own while the till was stopped, the second open
+// when the backup was taken and closed after it. The backup put back, the
+// next start (a fresh process) asks the printer of both: it names the second
+// (closed, held by nobody), not the first (cancelled), sells nothing and
+// sends nothing of it.
+TEST_P(CopiaComCupomAberto, TwoCouponsSeenOnlyOpenTheCancelledOneIsNotNamed) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return ::CancelaCupom();   // the printer, not the till
+    })) << Falhas();
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the second coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 3u);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 2u);
+    RestauraMovimentos(copia);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[2].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[2].coo), 0);
+    EXPECT_EQ(TemporariosMFD(), 0);
 }
 
 const SCopiaAberta kCopiasAbertas[] = {
@@ -1572,6 +1762,55 @@ TEST_P(ImpressoraTrocada, AControlFileThatCannotBeWrittenKeepsTheOldPrinterBound
     ConfereVinculadaSemPerda(Reinicia(), pasta, kPastaNova, ecf, r.caixas);
 }
 
+// A copy of the old printer's files taken while its second coupon was open;
+// that coupon closed, the printer replaced (both coupons sent), the new one
+// sells, then the copy put back. The next start (a fresh process) on the new
+// printer, whose library cannot make the fiscal file: the copy's coupon seen
+// only open is the old printer's, so the new printer is not asked of it (no
+// "not confirmed"); the files are named as another printer's, the new
+// printer's coupon the copy lacks is named, nothing is sold or sent, and the
+// old printer's coupons stay central once.
+TEST_P(ImpressoraTrocada, AnOldPrintersCopyWithACouponOpenIsNotAskedOfTheNewPrinter) {
+    const auto [backend, enviadosAntes] = GetParam();
+    if (enviadosAntes) GTEST_SKIP() << "the copy is taken before any sending";
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    std::vector<std::string> copia;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the old printer's coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_EQ(novos.size(), 1u);
+    RestauraMovimentos(copia);
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("não confirmado pela impressora")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(Cp1252ToUtf8("não foram gravados com esta impressora")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(novos[0].ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsImpressos(kPastaNova).size(), 1u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 2);
+    EXPECT_EQ(TemporariosMFD(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
@@ -2314,7 +2553,8 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
     if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
     CDiaRoteiro dia{std::move(opcoes)};
     SReinicio r;
-    const bool ok = dia.ExecutaCom(0, [&](Estado& e) {
+    const char* passos = std::getenv(kVariavelPassos);
+    const bool ok = dia.ExecutaCom(passos ? static_cast<size_t>(std::atoi(passos)) : 0, [&](Estado& e) {
         e.fechaInesperadas = true;
         const char* outraPasta = std::getenv(kVariavelPasta);
         const std::string pasta = outraPasta ? outraPasta : e.marca->pastaEstado;

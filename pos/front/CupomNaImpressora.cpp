@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "foundation/errors/PontoMorte.h"
@@ -61,7 +62,8 @@ CDescritor AbreTrava(const std::string& pasta) {
 }
 
 std::mutex g_mutexRespostas;
-std::map<std::pair<std::string, int32_t>, ECupomNaImpressora> g_respostas;
+// By serial, COO and CCF: an answer is the record's, which names all three.
+std::map<std::tuple<std::string, int32_t, int32_t>, ECupomNaImpressora> g_respostas;
 
 }  // namespace
 
@@ -92,7 +94,7 @@ void RemoveSobrasArquivoMFD() {
 }
 
 ECupomNaImpressora CupomNaImpressora(CImpressoraTela& impressora, const std::string& serie, int32_t coo, int32_t ccf) {
-    const auto chave = std::make_pair(TextoAparado(serie), coo);
+    const auto chave = std::make_tuple(TextoAparado(serie), coo, ccf);
     {
         std::scoped_lock trava(g_mutexRespostas);
         if (const auto r = g_respostas.find(chave); r != g_respostas.end()) return r->second;

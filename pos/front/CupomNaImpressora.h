@@ -20,8 +20,8 @@ ECupomNaImpressora CupomNoArquivoMFD(const std::string& caminho, const std::stri
 // installation's own (tmp/, a unique name), removed after; one a killed
 // process left is removed by the next call of any process
 // (RemoveSobrasArquivoMFD). A closed or cancelled answer is kept for the
-// process (a printed coupon's record never changes back); no answer is
-// asked again next time.
+// process, for that serial, COO and CCF (a printed coupon's record never
+// changes back); no answer is asked again next time.
 ECupomNaImpressora CupomNaImpressora(CImpressoraTela& impressora, const std::string& serie, int32_t coo, int32_t ccf);
 
 // Removes the temporaries of CupomNaImpressora that no live process holds
