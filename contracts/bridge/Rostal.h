@@ -90,11 +90,16 @@ using RostalTrocaOperadorFn = bool (*)(std::string empresa, uint16_t usuario, in
                                        const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas);
 using RostalLogCOOEcfFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log);
 // CuponsCentraisECF: the coupons of ECF `ecf` the central database holds
-// with a fiscal coupon counter in (acimaDe, ate], as (CCF, COO) pairs in CCF
-// order; false when the database cannot be asked (not reachable, the session).
+// with a fiscal coupon counter in (acimaDe, ate], in CCF order, each with
+// its COO and stored status (0 sold, 1 cancelled, 2 invoiced); false when
+// the database cannot be asked (not reachable, the session).
+struct SCupomCentralECF {
+    int32_t ccf = 0;
+    int32_t coo = 0;
+    int32_t status = 0;
+};
 using RostalCuponsCentraisECFFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf,
-                                           int32_t acimaDe, int32_t ate,
-                                           std::vector<std::pair<int32_t, int32_t>>* ccfCoo);
+                                           int32_t acimaDe, int32_t ate, std::vector<SCupomCentralECF>* cupons);
 using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial,
                                           REG_DPL_CONTROLE* controle);
 using RostalTesteConexaoFn = bool (*)();

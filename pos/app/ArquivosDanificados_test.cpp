@@ -477,8 +477,10 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
 // A coupon the till opened and the printer cancelled on its own (as a printer
 // switched off and on cancels the coupon it holds) while the till was
 // stopped: the files never held it, and it is no printed coupon the files
-// lack. The next start says nothing missing, the sale after it is printed
-// and stored, and the synchronisation takes it up.
+// lack. The next start says nothing missing, says once (its start's check
+// and its coupon's find it alike) that the printer cancelled that coupon
+// with no record here or centrally, the sale after it is printed and
+// stored, and the synchronisation takes it up.
 TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopTheNextSale) {
     std::string pastaImpressora;
     int cancelado = 0;
@@ -511,6 +513,14 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     const std::string caixas = UmPorLinha(m_dia.CaixasMostradas(), caixasAntes);
     EXPECT_TRUE(vendido) << caixas;
     EXPECT_EQ(caixas.find("ausente"), std::string::npos) << caixas;
+    char dito[96];
+    std::snprintf(dito, sizeof dito, "Cupom COO %06d", cancelado);
+    const std::string cancelamento = std::string(dito) + " (CCF 000001) do ECF 1: aberto no log de COO, cancelado na "
+                                                         "impressora, sem registro nos arquivos deste caixa nem na "
+                                                         "base central";
+    const size_t primeira = caixas.find(Cp1252ToUtf8(cancelamento));
+    EXPECT_NE(primeira, std::string::npos) << caixas;
+    EXPECT_EQ(caixas.find(Cp1252ToUtf8(cancelamento), primeira + 1), std::string::npos) << "said twice\n" << caixas;
     std::string textoFita;
     for (const std::string& l : fita) textoFita += l + "\n";
     EXPECT_NE(textoFita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << textoFita;

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -664,6 +665,24 @@ int TemporariosMFD() {
     return n;
 }
 
+// What a start says of a coupon the printer cancelled that neither the files
+// nor the central database hold (the printer's own cancellation, or the
+// till's whose record was lost): said, not refused.
+constexpr const char* kCanceladoSemRegistro =
+    "cancelado na impressora, sem registro nos arquivos deste caixa nem na base central";
+
+// Whether `texto` names `ccf` and every line that names it says `dito`.
+bool SoDitoComo(const std::string& texto, int ccf, const std::string& dito) {
+    bool nomeado = false;
+    std::istringstream linhas(texto);
+    for (std::string linha; std::getline(linhas, linha);) {
+        if (linha.find(CCF(ccf)) == std::string::npos) continue;
+        if (linha.find(Cp1252ToUtf8(dito)) == std::string::npos) return false;
+        nomeado = true;
+    }
+    return nomeado;
+}
+
 class CopiaComCupomAberto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SCopiaAberta> {
 protected:
     // The day opened, a coupon of two units of 1004 sold, a second opened
@@ -779,14 +798,11 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoes
 // panel before it closes: the till stores it cancelled (its CCF taken, the
 // printer printed it and its cancellation) and nothing sends it before the
 // files are put back. The printer's file says it cancelled, as it says of a
-// coupon the printer cancelled on its own with no record. The next start (a
-// fresh process) must not lose the stored coupon without a word: either the
-// central database holds it or the till says its CCF.
-// Known fault, disabled until mended: the printer's "cancelled" makes the
-// coupon's CCF the floor, so the stored cancellation is lost unsaid and the
-// synchronisation says OK. The printer's file does not tell the till's
-// cancellation (stored) from the printer's own (no record).
-TEST_P(CopiaComCupomAberto, DISABLED_ACouponTheOperatorCancelledAfterTheBackupIsNotLostUnsaid) {
+// coupon the printer cancelled on its own with no record, and the central
+// database does not hold it. The next start (a fresh process) says the
+// coupon cancelled on the printer with its record lost, sells on and stops
+// nothing for it.
+TEST_P(CopiaComCupomAberto, ACouponTheOperatorCancelledAfterTheBackupIsSaid) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     std::vector<std::string> copia;
@@ -810,16 +826,110 @@ TEST_P(CopiaComCupomAberto, DISABLED_ACouponTheOperatorCancelledAfterTheBackupIs
     RestauraMovimentos(copia);
 
     const SReinicio r = Reinicia();
-    const bool dito =
-        r.caixas.find(CCF(impressos[1].ccf)) != std::string::npos || r.fita.find(CCF(impressos[1].ccf)) != std::string::npos;
-    EXPECT_TRUE(dito || CuponsCentrais(0, impressos[1].coo) == 1)
-        << "the cancelled coupon stored by the till is lost without a word\n"
-        << r.caixas << "\n" << r.fita;
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kCanceladoSemRegistro)) << r.caixas;
+    EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
 }
+
+// A coupon closed and sent (the synchronisation OK), then cancelled as the
+// last coupon from the control panel; its files put back afterwards from a
+// copy taken while it was open. With the cancellation sent before the copy
+// was put back, the central database holds the coupon cancelled: nothing is
+// lost and the next starts say nothing of it. With it still pending (the
+// demo's ECF does not tell the central database at the cancellation), the
+// copy lost it and the central database counts the coupon as a sale: a
+// start that only synchronises says it on the tape and is no success, and
+// the next start (a fresh process) says it in a box and sells on (nothing
+// here holds the cancellation to send).
+struct SCancelamentoDoUltimo {
+    const char* nome;
+    ZtBackendTeste backend;
+    bool enviado;   // the cancellation sent before the copy was put back
+};
+
+void PrintTo(const SCancelamentoDoUltimo& c, std::ostream* saida) { *saida << c.nome; }
+
+class CancelamentoDoUltimoEnviado : public CCuponsPerdidosBase,
+                                    public ::testing::WithParamInterface<SCancelamentoDoUltimo> {};
+
+TEST_P(CancelamentoDoUltimoEnviado, ACancellationTheCopyLostIsSaidWhileTheCentralDatabaseCountsASale) {
+    ZT_PREPARA(Prepara(GetParam().backend));
+    std::string pasta;
+    std::vector<std::string> copia;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();   // the backup, the coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto &&
+               Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    ASSERT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        return !GetParam().enviado || Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+    })) << Falhas();
+    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(guardados.size(), 2u);
+    ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
+    ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
+    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)),
+              GetParam().enviado ? 1 : 0);
+    RestauraMovimentos(copia);
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    const char* dito = "cancelado na impressora, mas a base central o guarda como venda";
+    std::string fita;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        fita = Sincroniza(e);
+        return true;
+    })) << Falhas();
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+    if (!GetParam().enviado) {
+        EXPECT_TRUE(SoDitoComo(fita, impressos[1].ccf, dito)) << fita;
+        EXPECT_NE(fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << fita;
+        EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, dito)) << r.caixas;
+    } else {
+        EXPECT_EQ(fita.find(CCF(impressos[1].ccf)), std::string::npos) << fita;
+        EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
+        EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    }
+    // Nothing of it was sent again or twice; the new sale went up.
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, todos[2].coo), 1);
+}
+
+const SCancelamentoDoUltimo kCancelamentosDoUltimo[] = {
+    {"SQLite_Pendente", ZtBackendTeste::sqlite, false},
+    {"PostgreSQL_Pendente", ZtBackendTeste::postgresql, false},
+    {"SQLite_Enviado", ZtBackendTeste::sqlite, true},
+    {"PostgreSQL_Enviado", ZtBackendTeste::postgresql, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, CancelamentoDoUltimoEnviado, ::testing::ValuesIn(kCancelamentosDoUltimo),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 // A coupon the printer cancelled on its own while the till was stopped
 // (the COO log saw it open, the files never held it): the start asks the
-// printer once, which says cancelled, and the till sells. From then on the
+// printer once, which says cancelled, says it so (no record of it here or
+// centrally: not a coupon lost) and the till sells. From then on the
 // sale's coupon knows a higher CCF, so no later start asks the printer again:
 // with the export gone from the printer's library, three more starts (each a
 // fresh process) sell and say nothing of that coupon.
@@ -839,7 +949,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSal
 
     const SReinicio primeiro = Reinicia();
     EXPECT_TRUE(primeiro.vendeu) << primeiro.caixas;
-    EXPECT_EQ(primeiro.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << primeiro.caixas;
+    EXPECT_TRUE(SoDitoComo(primeiro.caixas, impressos[1].ccf, kCanceladoSemRegistro)) << primeiro.caixas;
     std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -856,11 +966,12 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSal
 }
 
 // A coupon the printer cancelled on its own while the till was stopped; the
-// next start sells and closes the company (every coupon sent, the movement
-// files emptied). The cancelled coupon's CCF was never the central
-// database's nor any file's once the files are gone; the start after the
-// closing (a fresh process) must still not take it for a printed coupon
-// lost: it sells, names nothing and the synchronisation says OK.
+// next start says it cancelled on the printer, sells and closes the company
+// (every coupon sent, the movement files emptied). The cancelled coupon's
+// CCF was never the central database's nor any file's once the files are
+// gone; the start after the closing (a fresh process) must still not take
+// it for a printed coupon lost: it sells, names nothing and the
+// synchronisation says OK.
 TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledStopsNothingAfterTheCompanysClosing) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
@@ -878,7 +989,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledStopsNothingAfterTheCompan
     const SReinicio fechou = Reinicia();
     m_fecha = false;
     EXPECT_TRUE(fechou.vendeu) << fechou.caixas;
-    EXPECT_EQ(fechou.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << fechou.caixas;
+    EXPECT_TRUE(SoDitoComo(fechou.caixas, impressos[1].ccf, kCanceladoSemRegistro)) << fechou.caixas;
 
     ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty()) << "the closing left the coupons";
     ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO).empty()) << "the closing left the COO log";
@@ -921,8 +1032,8 @@ TEST_P(CopiaComCupomAberto, TheCompanysClosingNamesTheCouponAndSendsNothing) {
 // printer cancelled on its own while the till was stopped, the second open
 // when the backup was taken and closed after it. The backup put back, the
 // next start (a fresh process) asks the printer of both: it names the second
-// (closed, held by nobody), not the first (cancelled), sells nothing and
-// sends nothing of it.
+// as missing (closed, held by nobody), says the first only as cancelled on
+// the printer, sells nothing and sends nothing of the second.
 TEST_P(CopiaComCupomAberto, TwoCouponsSeenOnlyOpenTheCancelledOneIsNotNamed) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
@@ -953,7 +1064,7 @@ TEST_P(CopiaComCupomAberto, TwoCouponsSeenOnlyOpenTheCancelledOneIsNotNamed) {
     const SReinicio r = Reinicia();
     EXPECT_FALSE(r.vendeu) << r.caixas;
     EXPECT_NE(r.caixas.find(CCF(impressos[2].ccf)), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kCanceladoSemRegistro)) << r.caixas;
     EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
     EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
     EXPECT_EQ(CuponsCentrais(0, impressos[2].coo), 0);

@@ -19,9 +19,13 @@ inline constexpr const char* kTextoContadoresIlegiveis =
 // hold coupons this printer never printed (nothing of them may be sent).
 // A coupon the COO log saw only open is asked of the printer's own fiscal
 // file (CupomNaImpressora); `naoConfirmados`, when given, gets a line for
-// each the printer could not answer for (said, not refused).
+// each the printer could not answer for, or cancelled with no record here
+// or centrally (said, not refused); `cancelamentosAusentes`, when given, a
+// line for each the printer cancelled that the central database holds as a
+// sale while the files lost the cancellation.
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app,
                                                     bool* lidos = nullptr,
                                                     std::vector<std::string>* naBaseCentral = nullptr,
                                                     bool* alheios = nullptr,
-                                                    std::vector<std::string>* naoConfirmados = nullptr);
+                                                    std::vector<std::string>* naoConfirmados = nullptr,
+                                                    std::vector<std::string>* cancelamentosAusentes = nullptr);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -479,4 +480,8 @@ private:
     // The screen as the day closing sees it, and the day closing.
     std::unique_ptr<ITelaFechamentoDia> m_telaFechamento;
     CFechamentoDia m_fechamentoDia;
+    // The warning boxes of coupons seen only open already shown by this
+    // window (ArquivosCuponsIntegros): the start's check and the first
+    // coupon's find the same ones.
+    std::set<std::string> m_avisosCupons;
 };

@@ -132,11 +132,14 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // copied files, never) and removes no file. Files holding coupons this
     // printer never printed (another till's under the same ECF number) are
     // not sent at all.
-    std::vector<std::string> naBaseCentral, naoConfirmados;
+    // A cancellation the central database lacks while it counts the coupon
+    // as a sale makes the step no success too; nothing is held back for it.
+    std::vector<std::string> naBaseCentral, naoConfirmados, cancelamentosAusentes;
     bool alheios = false;
-    const std::vector<std::string> faltando =
-        CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados);
-    const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
+    const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(
+        m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados, &cancelamentosAusentes);
+    const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) &&
+                          faltando.empty() && cancelamentosAusentes.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (m_gruposSincronizacao[i] != 1) continue;
@@ -148,6 +151,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     for (const std::string& aviso : faltando) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : naBaseCentral) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : naoConfirmados) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : cancelamentosAusentes) AdicionaLinhaFitaDetalhe(aviso);
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

@@ -104,7 +104,8 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
 
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
                                                     std::vector<std::string>* naBaseCentral, bool* alheios,
-                                                    std::vector<std::string>* naoConfirmados) {
+                                                    std::vector<std::string>* naoConfirmados,
+                                                    std::vector<std::string>* cancelamentosAusentes) {
     if (alheios) *alheios = false;
     // A question killed with its fiscal file written leaves it: gone by the next check.
     RemoveSobrasArquivoMFD();
@@ -130,7 +131,7 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf), serieLida,
                                           TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
                                           aberto ? Numero(coo) : 0, naBaseCentral, alheios, perguntaImpressora,
-                                          naoConfirmados);
+                                          naoConfirmados, cancelamentosAusentes);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
@@ -139,18 +140,24 @@ bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
     // the files lack (cut, replaced by another till's or an older copy) is
     // said before anything more is written after it.
     bool lidos = true;
-    std::vector<std::string> naBaseCentral, naoConfirmados;
-    for (std::string& linha :
-         CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral, nullptr, &naoConfirmados))
+    std::vector<std::string> naBaseCentral, naoConfirmados, cancelamentosAusentes;
+    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral, nullptr,
+                                                         &naoConfirmados, &cancelamentosAusentes))
         danos.push_back(std::move(linha));
     // Coupons the files lack and the central database holds are no loss: said once, and the sale goes on.
     if (const std::string aviso = TextoCuponsNaBaseCentral(naBaseCentral); !aviso.empty())
         MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     // Coupons seen only open that the printer could not say printed or
-    // cancelled: said, and the sale goes on (one it cancelled must not stop
-    // the till for good).
-    if (const std::string aviso = TextoCuponsNaoConfirmados(naoConfirmados); !aviso.empty())
-        MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    // cancelled, or cancelled with no record: said, and the sale goes on
+    // (one the printer cancelled must not stop the till for good).
+    // Cancellations the printer made that the central database counts as
+    // sales and no file holds: said, and the sale goes on (nothing here can
+    // restore them; the operator's copy or the channel can). Each such box
+    // once: the start's check and the first coupon's see the same.
+    for (const std::string& aviso :
+         {TextoCuponsNaoConfirmados(naoConfirmados), TextoCancelamentosAusentes(cancelamentosAusentes)})
+        if (!aviso.empty() && m_avisosCupons.insert(aviso).second)
+            MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     std::string texto = TextoDanosArquivosCupons(danos);
     if (texto.empty() && !lidos && exigeContadores) texto = std::string(kTextoContadoresIlegiveis) + "\n\nNenhum cupom será aberto até que a impressora responda.";
     // A file that cannot be written would fail the coupon's storing after

@@ -109,13 +109,22 @@ public:
     // floor stands and `naoConfirmados`, when given, gets a line naming it
     // (said, not refused: a coupon the printer may have cancelled must not
     // stop the sales for good).
+    // Such a coupon under the floor (past every header and closing entry)
+    // the printer says cancelled is weighed against the central database:
+    // held cancelled, it is whole; held as a sale or invoice, its
+    // cancellation is lost and `cancelamentosAusentes`, when given, gets a
+    // line (said, the sale goes on, the synchronisation is no success);
+    // not held, `naoConfirmados` gets a line (a cancellation by the printer
+    // on its own leaves no record either). A coupon held as a sale is asked
+    // of the printer for this even under the installation's mark.
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                             const std::string& serieImpressora, const std::string& serieVinculada,
                                             int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
                                             bool* alheios = nullptr,
                                             const std::function<ECupomNaImpressora(int32_t coo, int32_t ccf)>&
                                                 cupomNaImpressora = {},
-                                            std::vector<std::string>* naoConfirmados = nullptr);
+                                            std::vector<std::string>* naoConfirmados = nullptr,
+                                            std::vector<std::string>* cancelamentosAusentes = nullptr);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in
     // its settings store, outside the movement files; 0 when none.
@@ -375,6 +384,11 @@ std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas);
 // say printed or cancelled (CuponsFaltando's `naoConfirmados`): the sale
 // goes on; empty without any.
 std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas);
+// The box that names the coupons the printer cancelled while the central
+// database holds them as sales and the files lost the cancellation
+// (CuponsFaltando's `cancelamentosAusentes`): the sale goes on; empty
+// without any.
+std::string TextoCancelamentosAusentes(const std::vector<std::string>& linhas);
 // The box that names the coupon files that cannot be written
 // (ArquivosCuponsSemGravacao's lines); empty when there are none.
 std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas);

@@ -770,18 +770,22 @@ std::string NomeMarcaCentral(const std::string& empresa, int32_t ecf) {
 }
 
 // The coupons of `ecf` the central database holds with a CCF in (de, ate],
-// by CCF (their COO); false when it cannot be asked.
+// by CCF (their COO; in `situacoes`, when given, their stored status);
+// false when it cannot be asked.
 bool CuponsNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t de, int32_t ate,
-                         std::map<int32_t, int32_t>* coos) {
+                         std::map<int32_t, int32_t>* coos, std::map<int32_t, int32_t>* situacoes = nullptr) {
     const CZTAppInfo* app = CZTAppInfo::GetAtual();
     if (!app) return false;
     const REG_DPL_CONTROLE& sessao = app->GetControle();
     CBibliotecaRostal rostal;
     const auto consulta = rostal.Entrada<RostalCuponsCentraisECFFn>("CuponsCentraisECF");
-    std::vector<std::pair<int32_t, int32_t>> lidos;
+    std::vector<SCupomCentralECF> lidos;
     if (!consulta || !consulta(empresa, sessao.iUsuario, sessao.lSessao, static_cast<uint16_t>(ecf), de, ate, &lidos))
         return false;
-    for (const auto& [ccf, coo] : lidos) coos->emplace(ccf, coo);
+    for (const SCupomCentralECF& c : lidos) {
+        if (!coos->emplace(c.ccf, c.coo).second) continue;
+        if (situacoes) situacoes->emplace(c.ccf, c.status);
+    }
     return true;
 }
 
@@ -1217,15 +1221,17 @@ void DizDonosDosCCFs(const SDonosDosCCFs& d, const std::map<int32_t, int32_t>& c
 // as the floor (it may be a cancelled one: the sales must not stop for good
 // on it) and is named in `naoConfirmados`. The coupon open now (above
 // `ultimoFechado`) is not asked and gives no floor: it is not closed yet.
+// Every answer the printer gave goes to `respostas` (by CCF).
 int32_t PisoDasAberturas(const std::map<int32_t, int32_t>& aberturas, int32_t pisoFirme, int32_t ultimoFechado,
                          int32_t ecf, const std::string& caminhoCupons,
                          const std::function<ECupomNaImpressora(int32_t, int32_t)>& cupomNaImpressora,
-                         std::vector<std::string>* naoConfirmados) {
+                         std::vector<std::string>* naoConfirmados, std::map<int32_t, ECupomNaImpressora>& respostas) {
     for (auto a = aberturas.rbegin(); a != aberturas.rend() && a->first > pisoFirme; ++a) {
         const auto [ccf, coo] = *a;
         if (ccf > ultimoFechado) continue;
         const ECupomNaImpressora situacao =
             cupomNaImpressora ? cupomNaImpressora(coo, ccf) : ECupomNaImpressora::semResposta;
+        respostas[ccf] = situacao;
         if (situacao == ECupomNaImpressora::fechado) continue;
         if (situacao == ECupomNaImpressora::semResposta && naoConfirmados) {
             char cupom[96];
@@ -1240,6 +1246,69 @@ int32_t PisoDasAberturas(const std::map<int32_t, int32_t>& aberturas, int32_t pi
     return pisoFirme;
 }
 
+// The coupons the COO log saw only open, past every header and closing
+// entry (`maiorCCF`) and up to the floor: the printer cancelled each one
+// it says cancelled, and the till stores a cancellation it made (from the
+// control panel, or of the last coupon once closed), so a file put back
+// from a copy older than that cancellation has lost it. The central
+// database is asked once for them all: a coupon it holds cancelled is
+// whole; one it holds sold or invoiced is asked of the printer (unless
+// already asked), and cancelled there it is a cancellation nobody holds
+// while the central database counts the coupon as a sale
+// (`cancelamentosAusentes`); one it does not hold, cancelled by the
+// printer, is said in `naoConfirmados` (the printer's own cancellation
+// leaves no record either, so it cannot stop the till). Unanswered by the
+// central database, each is asked of the printer and one cancelled there
+// is said so.
+void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::map<int32_t, int32_t>& aberturas,
+                          int32_t maiorCCF, int32_t piso, const std::string& caminhoCupons,
+                          const std::function<ECupomNaImpressora(int32_t, int32_t)>& cupomNaImpressora,
+                          std::map<int32_t, ECupomNaImpressora>& respostas, std::vector<std::string>* naoConfirmados,
+                          std::vector<std::string>* cancelamentosAusentes) {
+    std::vector<std::pair<int32_t, int32_t>> abertos;
+    for (auto a = aberturas.upper_bound(maiorCCF); a != aberturas.end() && a->first <= piso; ++a)
+        abertos.emplace_back(a->first, a->second);
+    if (abertos.empty()) return;
+    std::map<int32_t, int32_t> centrais, situacoes;
+    const bool consultada =
+        CuponsNaBaseCentral(empresa, ecf, abertos.front().first - 1, abertos.back().first, &centrais, &situacoes);
+    const auto pergunta = [&](int32_t ccf, int32_t coo) {
+        const auto dada = respostas.find(ccf);
+        if (dada != respostas.end()) return dada->second;
+        const ECupomNaImpressora situacao =
+            cupomNaImpressora ? cupomNaImpressora(coo, ccf) : ECupomNaImpressora::semResposta;
+        respostas[ccf] = situacao;
+        return situacao;
+    };
+    for (const auto& [ccf, coo] : abertos) {
+        char cupom[96];
+        std::snprintf(cupom, sizeof cupom, "Cupom COO %06d (CCF %06d) do ECF %d", static_cast<int>(coo),
+                      static_cast<int>(ccf), static_cast<int>(ecf));
+        const auto central = centrais.find(ccf);
+        const bool guardado = consultada && central != centrais.end() && central->second == coo;
+        if (guardado && situacoes[ccf] == 1) continue;
+        if (guardado) {
+            if (cancelamentosAusentes && pergunta(ccf, coo) == ECupomNaImpressora::cancelado)
+                cancelamentosAusentes->push_back(std::string(cupom) + ": cancelado na impressora, mas a base central "
+                                                 "o guarda como venda e " + caminhoCupons +
+                                                 " não guarda o cancelamento.");
+            continue;
+        }
+        // Not held: the printer's answer given above the mark. Unasked,
+        // each is asked of the printer.
+        const auto dada = respostas.find(ccf);
+        const bool cancelado = consultada ? dada != respostas.end() && dada->second == ECupomNaImpressora::cancelado
+                                          : pergunta(ccf, coo) == ECupomNaImpressora::cancelado;
+        if (!naoConfirmados || !cancelado) continue;
+        naoConfirmados->push_back(std::string(cupom) +
+                                  ": aberto no log de COO, cancelado na impressora, sem registro nos arquivos deste "
+                                  "caixa" +
+                                  (consultada ? " nem na base central (" + caminhoCupons + ")"
+                                              : " (" + caminhoCupons + "); a base central não pôde ser consultada") +
+                                  ". Se o operador o cancelou, o registro do cancelamento se perdeu.");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
@@ -1248,7 +1317,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                                                        bool* alheios,
                                                        const std::function<ECupomNaImpressora(int32_t, int32_t)>&
                                                            cupomNaImpressora,
-                                                       std::vector<std::string>* naoConfirmados) {
+                                                       std::vector<std::string>* naoConfirmados,
+                                                       std::vector<std::string>* cancelamentosAusentes) {
     if (alheios) *alheios = false;
     std::string caminhoCupons, caminhoLog;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
@@ -1350,8 +1420,11 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // past those, the central database itself. Whatever none of them
         // holds is a printed coupon lost (no files at all included).
         const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
+        std::map<int32_t, ECupomNaImpressora> respostas;
         const int32_t piso = PisoDasAberturas(aberturas, std::max(maiorCCF, marcaValida), ultimoFechado, ecf,
-                                              caminhoCupons, cupomNaImpressora, naoConfirmados);
+                                              caminhoCupons, cupomNaImpressora, naoConfirmados, respostas);
+        ConfereCancelamentos(empresa, ecf, aberturas, maiorCCF, std::min(piso, ultimoFechado), caminhoCupons,
+                             cupomNaImpressora, respostas, naoConfirmados, cancelamentosAusentes);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
@@ -1432,11 +1505,20 @@ std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas) {
 
 std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas) {
     if (linhas.empty()) return {};
-    std::string texto = "Cupons abertos por este ECF não estão nos arquivos de movimento desta empresa, e a "
-                        "impressora não informou se foram impressos ou cancelados:\n\n";
+    std::string texto = "Cupons abertos por este ECF não estão nos arquivos de movimento desta empresa, e nem a "
+                        "impressora nem a base central dizem o que falta deles:\n\n";
     for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\nAs vendas continuam. Se algum deles foi impresso, restaure os arquivos de movimento da cópia "
-                   "de segurança e confira a fita-detalhe. Contate seu canal.";
+    return texto + "\nAs vendas continuam. Se algum deles foi impresso, ou cancelado pelo operador, restaure os "
+                   "arquivos de movimento da cópia de segurança e confira a fita-detalhe. Contate seu canal.";
+}
+
+std::string TextoCancelamentosAusentes(const std::vector<std::string>& linhas) {
+    if (linhas.empty()) return {};
+    std::string texto = "Cupons cancelados na impressora estão na base central como vendas, e os arquivos de "
+                        "movimento desta empresa não guardam o cancelamento:\n\n";
+    for (const std::string& linha : linhas) texto += linha + "\n";
+    return texto + "\nAs vendas continuam. Restaure os arquivos de movimento de uma cópia de segurança que tenha o "
+                   "cancelamento, ou peça ao seu canal que o registre na base central.";
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {

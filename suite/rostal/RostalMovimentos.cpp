@@ -349,20 +349,21 @@ ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t usuario, int32_t se
 }
 
 ROSTAL_ENTRADA(CuponsCentraisECF)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf,
-                                  int32_t acimaDe, int32_t ate, std::vector<std::pair<int32_t, int32_t>>* ccfCoo) {
+                                  int32_t acimaDe, int32_t ate, std::vector<SCupomCentralECF>* cupons) {
     return RostalProtegido("CuponsCentraisECF", [&] {
-        if (!ccfCoo) return false;
-        ccfCoo->clear();
+        if (!cupons) return false;
+        cupons->clear();
         CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long k = ecf, de = acimaDe, a = ate;
         soci::rowset<soci::row> linhas =
-            (c.Sessao().prepare << "SELECT ccf, coo FROM cupom WHERE empresa = :e AND ecf = :ecf AND ccf > :de"
-                                   " AND ccf <= :a ORDER BY ccf, coo",
+            (c.Sessao().prepare << "SELECT ccf, coo, status FROM cupom WHERE empresa = :e AND ecf = :ecf"
+                                   " AND ccf > :de AND ccf <= :a ORDER BY ccf, coo",
              soci::use(e), soci::use(k), soci::use(de), soci::use(a));
         for (const soci::row& l : linhas)
-            ccfCoo->emplace_back(static_cast<int32_t>(ZtInteiro(l, 0)), static_cast<int32_t>(ZtInteiro(l, 1)));
+            cupons->push_back({static_cast<int32_t>(ZtInteiro(l, 0)), static_cast<int32_t>(ZtInteiro(l, 1)),
+                               static_cast<int32_t>(ZtInteiro(l, 2))});
         return true;
     });
 }
