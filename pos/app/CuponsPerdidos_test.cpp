@@ -389,6 +389,40 @@ protected:
         return ok;
     }
     std::string Falhas() const { return UmPorLinha(m_dia->Falhas()); }
+    // A start in this process that only runs the menu's synchronisation;
+    // its tape.
+    std::string InicioQueSoSincroniza() {
+        std::string fita;
+        EXPECT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            fita = Sincroniza(e);
+            return true;
+        })) << Falhas();
+        return fita;
+    }
+    // On the open day: `pasta` the printer's state folder, a coupon of two
+    // units of 1004 sold, a second opened and the movement files copied into
+    // `copia` (the backup, that coupon open); false when it did not open.
+    static bool VendeEAbreComCopia(Estado& e, std::string& pasta, std::vector<std::string>& copia) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        copia = Movimentos();
+        return true;
+    }
+    // The day opened, a coupon of two units of 1004 sold, a second opened
+    // and the files copied (the backup), then that second one closed;
+    // `pasta` the printer's state folder, `copia` the backup.
+    bool VendeComCopiaAberta(std::string& pasta, std::vector<std::string>& copia) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            if (!VendeEAbreComCopia(e, pasta, copia)) return false;
+            FechaResumido(e, {{"", 'd'}});
+            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+            return !e.Tela()->Logica().Venda().cupomAberto;
+        });
+    }
     // The day opened, then two coupons of two units of 1004 sold and closed
     // (with `sincroniza`, the menu's synchronisation after them, ended OK);
     // `pasta` the printer's state folder.
@@ -685,22 +719,6 @@ bool SoDitoComo(const std::string& texto, int ccf, const std::string& dito) {
 
 class CopiaComCupomAberto : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SCopiaAberta> {
 protected:
-    // The day opened, a coupon of two units of 1004 sold, a second opened
-    // and the files copied (the backup), then that second one closed;
-    // `pasta` the printer's state folder, `copia` the backup.
-    bool VendeComCopiaAberta(std::string& pasta, std::vector<std::string>& copia) {
-        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-            pasta = e.marca->pastaEstado;
-            VendeDuasUnidades(e, "1004");
-            e.VendeItem("1004", "2", "");
-            if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-            copia = Movimentos();   // the backup, the coupon open
-            FechaResumido(e, {{"", 'd'}});
-            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-            QApplication::processEvents();
-            return !e.Tela()->Logica().Venda().cupomAberto;
-        });
-    }
     // The backup put back after the second coupon closed; the next start
     // names it, sells nothing and sends nothing of it, and leaves none of
     // the printer's fiscal files behind.
@@ -774,12 +792,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCannotAnswerForIsSaidAndTheSaleGoes
     std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
 
     // A start that only synchronises: its tape says it too.
-    std::string fita;
-    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-        e.fechaInesperadas = true;
-        fita = Sincroniza(e);
-        return true;
-    })) << Falhas();
+    const std::string fita = InicioQueSoSincroniza();
     const size_t naFita = fita.find(CCF(impressos[1].ccf));
     ASSERT_NE(naFita, std::string::npos) << fita;
     EXPECT_NE(fita.find(Cp1252ToUtf8("não confirmado pela impressora"), naFita), std::string::npos) << fita;
@@ -807,11 +820,7 @@ TEST_P(CopiaComCupomAberto, ACouponTheOperatorCancelledAfterTheBackupIsSaid) {
     std::string pasta;
     std::vector<std::string> copia;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        copia = Movimentos();   // the backup, the coupon open
+        if (!VendeEAbreComCopia(e, pasta, copia)) return false;
         e.caixas->AnswerPart("cancel", IDYES);
         dia_roteiro::CancelaNoPainel(e, -1, false);   // the day's user has the right
         QApplication::processEvents();
@@ -858,24 +867,14 @@ TEST_P(CancelamentoDoUltimoEnviado, ACancellationTheCopyLostIsSaidWhileTheCentra
     ZT_PREPARA(Prepara(GetParam().backend));
     std::string pasta;
     std::vector<std::string> copia;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        copia = Movimentos();   // the backup, the coupon open
-        FechaResumido(e, {{"", 'd'}});
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-        QApplication::processEvents();
-        return !e.Tela()->Logica().Venda().cupomAberto &&
-               Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-    })) << Falhas();
+    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
-    ASSERT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
 
     ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
+        if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
         e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
@@ -891,12 +890,7 @@ TEST_P(CancelamentoDoUltimoEnviado, ACancellationTheCopyLostIsSaidWhileTheCentra
     ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
 
     const char* dito = "cancelado na impressora, mas a base central o guarda como venda";
-    std::string fita;
-    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-        e.fechaInesperadas = true;
-        fita = Sincroniza(e);
-        return true;
-    })) << Falhas();
+    const std::string fita = InicioQueSoSincroniza();
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;

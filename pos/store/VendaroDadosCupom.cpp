@@ -1478,13 +1478,19 @@ std::vector<std::string> CVendaroDados::ArquivosCuponsSemGravacao(const std::str
 
 namespace {
 
+// An operator's box: what it is about, a line each, and what follows;
+// empty when no line.
+std::string TextoComLinhas(const std::string& assunto, const std::vector<std::string>& linhas, const char* fim) {
+    if (linhas.empty()) return {};
+    std::string texto = assunto + ":\n\n";
+    for (const std::string& linha : linhas) texto += linha + "\n";
+    return texto + "\n" + fim;
+}
+
 // The operator's box over the movement files: what is wrong, a line per
 // file, and what to do; empty when no line.
 std::string TextoArquivosCupons(const char* oque, const std::vector<std::string>& linhas, const char* fazer) {
-    if (linhas.empty()) return {};
-    std::string texto = std::string("Os arquivos de movimento desta empresa ") + oque + ":\n\n";
-    for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\n" + fazer;
+    return TextoComLinhas(std::string("Os arquivos de movimento desta empresa ") + oque, linhas, fazer);
 }
 
 }  // namespace
@@ -1496,29 +1502,26 @@ std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linha
 }
 
 std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas) {
-    if (linhas.empty()) return {};
-    std::string texto = "Cupons impressos por este ECF não estão nos arquivos de movimento desta empresa:\n\n";
-    for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\nA base central, ou a empresa que cada linha diz, já os guarda: nada foi perdido, e as vendas "
-                   "continuam.";
+    return TextoComLinhas("Cupons impressos por este ECF não estão nos arquivos de movimento desta empresa", linhas,
+                          "A base central, ou a empresa que cada linha diz, já os guarda: nada foi perdido, e as "
+                          "vendas continuam.");
 }
 
 std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas) {
-    if (linhas.empty()) return {};
-    std::string texto = "Cupons abertos por este ECF não estão nos arquivos de movimento desta empresa, e nem a "
-                        "impressora nem a base central dizem o que falta deles:\n\n";
-    for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\nAs vendas continuam. Se algum deles foi impresso, ou cancelado pelo operador, restaure os "
-                   "arquivos de movimento da cópia de segurança e confira a fita-detalhe. Contate seu canal.";
+    return TextoComLinhas("Cupons abertos por este ECF não estão nos arquivos de movimento desta empresa, e nem a "
+                          "impressora nem a base central dizem o que falta deles",
+                          linhas,
+                          "As vendas continuam. Se algum deles foi impresso, ou cancelado pelo operador, restaure "
+                          "os arquivos de movimento da cópia de segurança e confira a fita-detalhe. Contate seu "
+                          "canal.");
 }
 
 std::string TextoCancelamentosAusentes(const std::vector<std::string>& linhas) {
-    if (linhas.empty()) return {};
-    std::string texto = "Cupons cancelados na impressora estão na base central como vendas, e os arquivos de "
-                        "movimento desta empresa não guardam o cancelamento:\n\n";
-    for (const std::string& linha : linhas) texto += linha + "\n";
-    return texto + "\nAs vendas continuam. Restaure os arquivos de movimento de uma cópia de segurança que tenha o "
-                   "cancelamento, ou peça ao seu canal que o registre na base central.";
+    return TextoComLinhas("Cupons cancelados na impressora estão na base central como vendas, e os arquivos de "
+                          "movimento desta empresa não guardam o cancelamento",
+                          linhas,
+                          "As vendas continuam. Restaure os arquivos de movimento de uma cópia de segurança que "
+                          "tenha o cancelamento, ou peça ao seu canal que o registre na base central.");
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {
