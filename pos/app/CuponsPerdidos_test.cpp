@@ -1198,6 +1198,34 @@ TEST_P(CancelamentoPerdido, TheCompanysClosingSaysItAndDoublesNothing) {
     EXPECT_EQ(TodosCuponsCentrais(), 4);
 }
 
+// A plain day, nothing restored: a coupon closed, a second one given up
+// from the control panel while open, then the next start (a fresh process)
+// sells and synchronises. No box says a coupon cancelled on the printer, and
+// the synchronisation is a success.
+TEST_P(CancelamentoPerdido, ACouponGivenUpOnAPlainDaySaysNothingNew) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        e.fechaInesperadas = true;
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("cancelado na impressora"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(0, d.coo), 1) << d.coo;
+}
+
 const SCopiaAberta kCancelamentosPerdidos[] = {
     {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
     {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
