@@ -1087,6 +1087,169 @@ TEST_P(CopiaComCupomAbertoMarca, TheCouponClosedAfterTheBackupIsNamed) { Confere
 INSTANTIATE_TEST_SUITE_P(Marcas, CopiaComCupomAbertoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
+// The last coupon closed and sent (the synchronisation OK), then cancelled
+// from the control panel with its cancellation still pending, and the files
+// put back from a copy taken while it was open: the central database counts
+// a sale the printer cancelled, and no file holds the cancellation.
+class CancelamentoPerdido : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SCopiaAberta> {
+protected:
+    // The scenario above; `pasta` the printer's state folder, `impressos`
+    // the printer's journal's coupons (the second one cancelled).
+    void PerdeCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos) {
+        std::vector<std::string> copia;
+        ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            e.VendeItem("1004", "2", "");
+            if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+            copia = Movimentos();   // the backup, the coupon open
+            FechaResumido(e, {{"", 'd'}});
+            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+            return !e.Tela()->Logica().Venda().cupomAberto &&
+                   Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+        })) << Falhas();
+        impressos = CuponsImpressos(pasta);
+        ASSERT_EQ(impressos.size(), 2u);
+        ASSERT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+        ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+            e.fechaInesperadas = true;
+            e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+            dia_roteiro::CancelaNoPainel(e, -1, false);
+            QApplication::processEvents();
+            return true;
+        })) << Falhas();
+        const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+        ASSERT_EQ(guardados.size(), 2u);
+        ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
+        ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND coo = " + std::to_string(impressos[1].coo)),
+                  1);
+        RestauraMovimentos(copia);
+        ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+    }
+};
+
+constexpr const char* kVendaSemCancelamento = "cancelado na impressora, mas a base central o guarda como venda";
+
+// The central database unreachable at the next start (a fresh process): the
+// printer is asked, says the coupon cancelled, and the start says so with
+// the central database not asked; the sale goes on.
+TEST_P(CancelamentoPerdido, TheCentralDatabaseUnreachableAtTheStartItIsSaid) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+    const SReinicio r = Reinicia(false);
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, "a base central não pôde ser consultada")) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+}
+
+// The printer cannot make its fiscal file: it cannot say whether the coupon
+// the central database counts as a sale was cancelled. The next start (a
+// fresh process) must not pass it in silence: it names the coupon, sells on.
+TEST_P(CancelamentoPerdido, APrinterThatCannotAnswerLeavesTheCouponNamed) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "missing Bematech_FI_ArquivoMFD\n";
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos)
+        << "the coupon the central database counts as a sale, which the printer cannot answer for, passed unsaid\n"
+        << r.caixas;
+}
+
+// The next start (a fresh process) closes the company: it says the lost
+// cancellation, sends the new sale once, and sends nothing of the cancelled
+// coupon again; the start after it (the company opened again) sells.
+TEST_P(CancelamentoPerdido, TheCompanysClosingSaysItAndDoublesNothing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    m_fecha = true;
+    const SReinicio fechou = Reinicia();
+    m_fecha = false;
+    EXPECT_TRUE(fechou.vendeu) << fechou.caixas;
+    EXPECT_TRUE(SoDitoComo(fechou.caixas, impressos[1].ccf, kVendaSemCancelamento)) << fechou.caixas;
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[0].coo), 1);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+// A plain day, nothing restored: a coupon closed, a second one given up
+// from the control panel while open, then the next start (a fresh process)
+// sells and synchronises. No box says a coupon cancelled on the printer, and
+// the synchronisation is a success.
+TEST_P(CancelamentoPerdido, ACouponGivenUpOnAPlainDaySaysNothingNew) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        e.fechaInesperadas = true;
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("cancelado na impressora"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(0, d.coo), 1) << d.coo;
+}
+
+const SCopiaAberta kCancelamentosPerdidos[] = {
+    {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
+    {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, CancelamentoPerdido, ::testing::ValuesIn(kCancelamentosPerdidos),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+// Every other brand's printer: the next start (a fresh process) says the
+// lost cancellation and sells on; the new sale goes up once, the cancelled
+// coupon is not sent again.
+class CancelamentoPerdidoMarca : public CancelamentoPerdido {};
+
+TEST_P(CancelamentoPerdidoMarca, TheNextStartSaysIt) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kVendaSemCancelamento)) << r.caixas;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    EXPECT_EQ(CuponsCentrais(0, todos[2].coo), 1);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, CancelamentoPerdidoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
 // The first coupon sent (the synchronisation OK), the second still pending,
 // then every movement file lost, the COO log too. The next start (a fresh
 // process) while the central database does not answer names the pending
