@@ -842,84 +842,6 @@ TEST_P(CopiaComCupomAberto, ACouponTheOperatorCancelledAfterTheBackupIsSaid) {
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 0);
 }
 
-// A coupon closed and sent (the synchronisation OK), then cancelled as the
-// last coupon from the control panel; its files put back afterwards from a
-// copy taken while it was open. With the cancellation sent before the copy
-// was put back, the central database holds the coupon cancelled: nothing is
-// lost and the next starts say nothing of it. With it still pending (the
-// demo's ECF does not tell the central database at the cancellation), the
-// copy lost it and the central database counts the coupon as a sale: a
-// start that only synchronises says it on the tape and is no success, and
-// the next start (a fresh process) says it in a box and sells on (nothing
-// here holds the cancellation to send).
-struct SCancelamentoDoUltimo {
-    const char* nome;
-    ZtBackendTeste backend;
-    bool enviado;   // the cancellation sent before the copy was put back
-};
-
-void PrintTo(const SCancelamentoDoUltimo& c, std::ostream* saida) { *saida << c.nome; }
-
-class CancelamentoDoUltimoEnviado : public CCuponsPerdidosBase,
-                                    public ::testing::WithParamInterface<SCancelamentoDoUltimo> {};
-
-TEST_P(CancelamentoDoUltimoEnviado, ACancellationTheCopyLostIsSaidWhileTheCentralDatabaseCountsASale) {
-    ZT_PREPARA(Prepara(GetParam().backend));
-    std::string pasta;
-    std::vector<std::string> copia;
-    ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
-    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
-    ASSERT_EQ(impressos.size(), 2u);
-
-    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-        e.fechaInesperadas = true;
-        if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
-        EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
-        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
-        dia_roteiro::CancelaNoPainel(e, -1, false);
-        QApplication::processEvents();
-        return !GetParam().enviado || Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-    })) << Falhas();
-    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
-    ASSERT_EQ(guardados.size(), 2u);
-    ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
-    ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
-    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)),
-              GetParam().enviado ? 1 : 0);
-    RestauraMovimentos(copia);
-    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
-
-    const char* dito = "cancelado na impressora, mas a base central o guarda como venda";
-    const std::string fita = InicioQueSoSincroniza();
-    const SReinicio r = Reinicia();
-    EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
-    if (!GetParam().enviado) {
-        EXPECT_TRUE(SoDitoComo(fita, impressos[1].ccf, dito)) << fita;
-        EXPECT_NE(fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << fita;
-        EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, dito)) << r.caixas;
-    } else {
-        EXPECT_EQ(fita.find(CCF(impressos[1].ccf)), std::string::npos) << fita;
-        EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
-        EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
-    }
-    // Nothing of it was sent again or twice; the new sale went up.
-    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
-    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
-    ASSERT_EQ(todos.size(), 3u);
-    EXPECT_EQ(CuponsCentrais(0, todos[2].coo), 1);
-}
-
-const SCancelamentoDoUltimo kCancelamentosDoUltimo[] = {
-    {"SQLite_Pendente", ZtBackendTeste::sqlite, false},
-    {"PostgreSQL_Pendente", ZtBackendTeste::postgresql, false},
-    {"SQLite_Enviado", ZtBackendTeste::sqlite, true},
-    {"PostgreSQL_Enviado", ZtBackendTeste::postgresql, true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Restauradas, CancelamentoDoUltimoEnviado, ::testing::ValuesIn(kCancelamentosDoUltimo),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
-
 // A coupon the printer cancelled on its own while the till was stopped
 // (the COO log saw it open, the files never held it): the start asks the
 // printer once, which says cancelled, says it so (no record of it here or
@@ -1094,42 +1016,100 @@ INSTANTIATE_TEST_SUITE_P(Marcas, CopiaComCupomAbertoMarca, ::testing::ValuesIn(k
 class CancelamentoPerdido : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SCopiaAberta> {
 protected:
     // The scenario above; `pasta` the printer's state folder, `impressos`
-    // the printer's journal's coupons (the second one cancelled).
-    void PerdeCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos) {
+    // the printer's journal's coupons (the second one cancelled). With
+    // `enviado`, the cancellation is sent by the menu's synchronisation
+    // before the copy is put back (the central database holds it).
+    void PerdeCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos, bool enviado = false) {
         std::vector<std::string> copia;
-        ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-            pasta = e.marca->pastaEstado;
-            VendeDuasUnidades(e, "1004");
-            e.VendeItem("1004", "2", "");
-            if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-            copia = Movimentos();   // the backup, the coupon open
-            FechaResumido(e, {{"", 'd'}});
-            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-            QApplication::processEvents();
-            return !e.Tela()->Logica().Venda().cupomAberto &&
-                   Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        })) << Falhas();
+        ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
         impressos = CuponsImpressos(pasta);
         ASSERT_EQ(impressos.size(), 2u);
-        ASSERT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
         ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
             e.fechaInesperadas = true;
+            if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+            EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
             e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
             dia_roteiro::CancelaNoPainel(e, -1, false);
             QApplication::processEvents();
-            return true;
+            return !enviado || Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
         })) << Falhas();
         const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
         ASSERT_EQ(guardados.size(), 2u);
+        ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
         ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
-        ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND coo = " + std::to_string(impressos[1].coo)),
-                  1);
+        ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)),
+                  enviado ? 1 : 0);
         RestauraMovimentos(copia);
         ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
     }
 };
 
 constexpr const char* kVendaSemCancelamento = "cancelado na impressora, mas a base central o guarda como venda";
+
+// The central database counts the coupon as a sale and no file holds its
+// cancellation: a start that only synchronises says it on the tape and is
+// no success; the next start (a fresh process) says it in a box and sells
+// on, and its synchronisation, after that sale's coupon passed the
+// coupon's opening, still says it and is no success; so does the start
+// after it. Once the central database holds the coupon cancelled (the
+// channel's correction there), the next start says nothing of it and
+// synchronises OK, and the installation keeps nothing of it.
+TEST_P(CancelamentoPerdido, ItIsSaidAtEveryStartAndSynchronisationUntilTheCentralDatabaseHoldsIt) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const int ccf = impressos[1].ccf;
+
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_TRUE(SoDitoComo(fita, ccf, kVendaSemCancelamento)) << fita;
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << fita;
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
+        EXPECT_TRUE(SoDitoComo(r.caixas, ccf, kVendaSemCancelamento)) << r.caixas;
+        EXPECT_TRUE(SoDitoComo(r.fita, ccf, kVendaSemCancelamento)) << r.fita;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+    }
+    // Nothing of it was sent again; each new sale went up once.
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        base.Sessao() << "UPDATE cupom SET status = 1 WHERE empresa = 'DEMO' AND coo = " +
+                             std::to_string(impressos[1].coo);
+    }
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find(CCF(ccf)), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 5u);
+    for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
+}
+
+// The cancellation sent before the copy was put back: the central database
+// holds the coupon cancelled, so nothing is lost; a start that only
+// synchronises and the next start (a fresh process) say nothing of it and
+// synchronise OK.
+TEST_P(CancelamentoPerdido, ACancellationSentBeforeTheCopyWasPutBackIsWhole) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, true));
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_EQ(fita.find(CCF(impressos[1].ccf)), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+}
 
 // The central database unreachable at the next start (a fresh process): the
 // printer is asked, says the coupon cancelled, and the start says so with

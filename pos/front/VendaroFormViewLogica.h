@@ -484,4 +484,6 @@ private:
     // window (ArquivosCuponsIntegros): the start's check and the first
     // coupon's find the same ones.
     std::set<std::string> m_avisosCupons;
+    // Whether a check of this window weighed the lost cancellations.
+    bool m_cancelamentosConferidos = false;
 };

@@ -140,10 +140,15 @@ bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
     // the files lack (cut, replaced by another till's or an older copy) is
     // said before anything more is written after it.
     bool lidos = true;
+    // The cancellations lost before are weighed at the window's first check
+    // that reads the printer (the start's), not before every coupon: each
+    // costs a question to the central database.
     std::vector<std::string> naBaseCentral, naoConfirmados, cancelamentosAusentes;
-    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral, nullptr,
-                                                         &naoConfirmados, &cancelamentosAusentes))
+    for (std::string& linha :
+         CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral, nullptr, &naoConfirmados,
+                                    m_cancelamentosConferidos ? nullptr : &cancelamentosAusentes))
         danos.push_back(std::move(linha));
+    if (lidos) m_cancelamentosConferidos = true;
     // Coupons the files lack and the central database holds are no loss: said once, and the sale goes on.
     if (const std::string aviso = TextoCuponsNaBaseCentral(naBaseCentral); !aviso.empty())
         MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);

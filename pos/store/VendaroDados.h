@@ -111,12 +111,15 @@ public:
     // stop the sales for good).
     // Such a coupon under the floor (past every header and closing entry)
     // the printer says cancelled is weighed against the central database:
-    // held cancelled, it is whole; held as a sale or invoice, its
-    // cancellation is lost and `cancelamentosAusentes`, when given, gets a
-    // line (said, the sale goes on, the synchronisation is no success);
-    // not held, `naoConfirmados` gets a line (a cancellation by the printer
-    // on its own leaves no record either). A coupon held as a sale is asked
-    // of the printer for this even under the installation's mark.
+    // held cancelled, it is whole; not held, `naoConfirmados` gets a line (a
+    // cancellation by the printer on its own leaves no record either).
+    // With `cancelamentosAusentes` given, one held as a sale or invoice is
+    // asked of the printer even under the installation's mark: cancelled
+    // there, its cancellation is lost; the installation keeps it, and
+    // `cancelamentosAusentes` gets a line at every check that gives it,
+    // until the central database holds the coupon cancelled (said, the sale
+    // goes on, the synchronisation is no success); unanswered, a line in
+    // `naoConfirmados`.
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                             const std::string& serieImpressora, const std::string& serieVinculada,
                                             int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1246,67 +1247,141 @@ int32_t PisoDasAberturas(const std::map<int32_t, int32_t>& aberturas, int32_t pi
     return pisoFirme;
 }
 
+// The lost cancellations this installation has seen, per company and ECF,
+// kept outside the movement files until the central database holds each
+// coupon cancelled (or not at all): by CCF, the COO. Written as
+// "CCF:COO;CCF:COO"; a malformed entry is dropped.
+std::string NomeCancelamentosSemRegistro(const std::string& empresa, int32_t ecf) {
+    return NomeMarcaCentral(empresa, ecf) + " cancelamentos sem registro";
+}
+
+std::map<int32_t, int32_t> LeCancelamentosSemRegistro(const std::string& empresa, int32_t ecf) {
+    std::map<int32_t, int32_t> lidos;
+    std::istringstream texto(
+        LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeCancelamentosSemRegistro(empresa, ecf), ""));
+    for (std::string item; std::getline(texto, item, ';');) {
+        int ccf = 0, coo = 0;
+        char resto = 0;
+        if (std::sscanf(item.c_str(), "%d:%d%c", &ccf, &coo, &resto) == 2 && ccf > 0 && coo > 0) lidos[ccf] = coo;
+    }
+    return lidos;
+}
+
+void GravaCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const std::map<int32_t, int32_t>& lista) {
+    std::string texto;
+    for (const auto& [ccf, coo] : lista)
+        texto += (texto.empty() ? "" : ";") + std::to_string(ccf) + ":" + std::to_string(coo);
+    const std::string nome = NomeCancelamentosSemRegistro(empresa, ecf);
+    if (texto.empty())
+        ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome);
+    else
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome, texto);
+}
+
+std::string TextoCupom(int32_t coo, int32_t ccf, int32_t ecf) {
+    char cupom[96];
+    std::snprintf(cupom, sizeof cupom, "Cupom COO %06d (CCF %06d) do ECF %d", static_cast<int>(coo),
+                  static_cast<int>(ccf), static_cast<int>(ecf));
+    return cupom;
+}
+
 // The coupons the COO log saw only open, past every header and closing
 // entry (`maiorCCF`) and up to the floor: the printer cancelled each one
 // it says cancelled, and the till stores a cancellation it made (from the
 // control panel, or of the last coupon once closed), so a file put back
 // from a copy older than that cancellation has lost it. The central
-// database is asked once for them all: a coupon it holds cancelled is
-// whole; one it holds sold or invoiced is asked of the printer (unless
-// already asked), and cancelled there it is a cancellation nobody holds
-// while the central database counts the coupon as a sale
-// (`cancelamentosAusentes`); one it does not hold, cancelled by the
-// printer, is said in `naoConfirmados` (the printer's own cancellation
-// leaves no record either, so it cannot stop the till). Unanswered by the
-// central database, each is asked of the printer and one cancelled there
-// is said so.
+// database is asked for them (one question): a coupon it holds cancelled
+// is whole; one it does not hold, cancelled by the printer, is said in
+// `naoConfirmados` (the printer's own cancellation leaves no record
+// either, so it cannot stop the till); unanswered by the central
+// database, each is asked of the printer and one cancelled there is said
+// so. With `cancelamentosAusentes` given, one it holds sold or invoiced is
+// asked of the printer too (unless already asked), under the mark as
+// well: cancelled there, its cancellation is lost while the central
+// database counts a sale; it is kept in the installation's settings and
+// said in `cancelamentosAusentes` at every such check, even once a later
+// coupon's header passes its opening, until the central database holds it
+// cancelled (the files with the cancellation put back and sent, or the
+// channel's correction). A printer that cannot answer for it is said in
+// `naoConfirmados`. Central coupons up to a replaced printer's last CCF
+// (`ccfAnterior`) may be that printer's: they hold none of these.
 void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::map<int32_t, int32_t>& aberturas,
-                          int32_t maiorCCF, int32_t piso, const std::string& caminhoCupons,
+                          int32_t maiorCCF, int32_t piso, int32_t ccfAnterior, const std::string& caminhoCupons,
                           const std::function<ECupomNaImpressora(int32_t, int32_t)>& cupomNaImpressora,
                           std::map<int32_t, ECupomNaImpressora>& respostas, std::vector<std::string>* naoConfirmados,
                           std::vector<std::string>* cancelamentosAusentes) {
     std::vector<std::pair<int32_t, int32_t>> abertos;
     for (auto a = aberturas.upper_bound(maiorCCF); a != aberturas.end() && a->first <= piso; ++a)
         abertos.emplace_back(a->first, a->second);
-    if (abertos.empty()) return;
-    std::map<int32_t, int32_t> centrais, situacoes;
-    const bool consultada =
-        CuponsNaBaseCentral(empresa, ecf, abertos.front().first - 1, abertos.back().first, &centrais, &situacoes);
-    const auto pergunta = [&](int32_t ccf, int32_t coo) {
-        const auto dada = respostas.find(ccf);
-        if (dada != respostas.end()) return dada->second;
-        const ECupomNaImpressora situacao =
-            cupomNaImpressora ? cupomNaImpressora(coo, ccf) : ECupomNaImpressora::semResposta;
-        respostas[ccf] = situacao;
-        return situacao;
+    const std::map<int32_t, int32_t> vistos =
+        cancelamentosAusentes ? LeCancelamentosSemRegistro(empresa, ecf) : std::map<int32_t, int32_t>{};
+    std::map<int32_t, int32_t> ausentes = vistos;
+    const auto textoAusente = [&](int32_t ccf, int32_t coo) {
+        return TextoCupom(coo, ccf, ecf) + ": cancelado na impressora, mas a base central o guarda como venda e " +
+               caminhoCupons + " não guarda o cancelamento.";
     };
-    for (const auto& [ccf, coo] : abertos) {
-        char cupom[96];
-        std::snprintf(cupom, sizeof cupom, "Cupom COO %06d (CCF %06d) do ECF %d", static_cast<int>(coo),
-                      static_cast<int>(ccf), static_cast<int>(ecf));
-        const auto central = centrais.find(ccf);
-        const bool guardado = consultada && central != centrais.end() && central->second == coo;
-        if (guardado && situacoes[ccf] == 1) continue;
-        if (guardado) {
-            if (cancelamentosAusentes && pergunta(ccf, coo) == ECupomNaImpressora::cancelado)
-                cancelamentosAusentes->push_back(std::string(cupom) + ": cancelado na impressora, mas a base central "
-                                                 "o guarda como venda e " + caminhoCupons +
-                                                 " não guarda o cancelamento.");
+    if (!abertos.empty()) {
+        std::map<int32_t, int32_t> centrais, situacoes;
+        const bool consultada = CuponsNaBaseCentral(empresa, ecf, abertos.front().first - 1, abertos.back().first,
+                                                    &centrais, &situacoes);
+        const auto pergunta = [&](int32_t ccf, int32_t coo) {
+            const auto dada = respostas.find(ccf);
+            if (dada != respostas.end()) return dada->second;
+            const ECupomNaImpressora situacao =
+                cupomNaImpressora ? cupomNaImpressora(coo, ccf) : ECupomNaImpressora::semResposta;
+            respostas[ccf] = situacao;
+            return situacao;
+        };
+        for (const auto& [ccf, coo] : abertos) {
+            const std::string cupom = TextoCupom(coo, ccf, ecf);
+            const auto central = centrais.find(ccf);
+            const bool guardado =
+                consultada && ccf > ccfAnterior && central != centrais.end() && central->second == coo;
+            if (guardado && situacoes[ccf] == 1) {
+                ausentes.erase(ccf);
+                continue;
+            }
+            if (guardado) {
+                if (!cancelamentosAusentes) continue;
+                const ECupomNaImpressora situacao = pergunta(ccf, coo);
+                if (situacao == ECupomNaImpressora::cancelado)
+                    ausentes[ccf] = coo;
+                else if (situacao == ECupomNaImpressora::semResposta && naoConfirmados && !vistos.count(ccf))
+                    naoConfirmados->push_back(cupom + ": aberto no log de COO, ausente de " + caminhoCupons +
+                                              " e guardado na base central como venda; não confirmado pela "
+                                              "impressora (o arquivo da MFD não diz se foi cancelado depois).");
+                continue;
+            }
+            // Not held: the printer's answer given above the mark. Unasked,
+            // each is asked of the printer.
+            const auto dada = respostas.find(ccf);
+            const bool cancelado = consultada
+                                       ? dada != respostas.end() && dada->second == ECupomNaImpressora::cancelado
+                                       : pergunta(ccf, coo) == ECupomNaImpressora::cancelado;
+            if (!naoConfirmados || !cancelado) continue;
+            naoConfirmados->push_back(cupom +
+                                      ": aberto no log de COO, cancelado na impressora, sem registro nos arquivos "
+                                      "deste caixa" +
+                                      (consultada ? " nem na base central (" + caminhoCupons + ")"
+                                                  : " (" + caminhoCupons + "); a base central não pôde ser consultada") +
+                                      ". Se o operador o cancelou, o registro do cancelamento se perdeu.");
+        }
+    }
+    if (!cancelamentosAusentes) return;
+    // Those seen before: still counted as sales? Each asked alone (a few
+    // coupons, never a range of the day's); unanswered, each stays.
+    for (auto v = ausentes.begin(); v != ausentes.end();) {
+        const auto [ccf, coo] = *v;
+        std::map<int32_t, int32_t> central, situacao;
+        if (vistos.count(ccf) && CuponsNaBaseCentral(empresa, ecf, ccf - 1, ccf, &central, &situacao) &&
+            (central[ccf] != coo || situacao[ccf] == 1)) {
+            v = ausentes.erase(v);
             continue;
         }
-        // Not held: the printer's answer given above the mark. Unasked,
-        // each is asked of the printer.
-        const auto dada = respostas.find(ccf);
-        const bool cancelado = consultada ? dada != respostas.end() && dada->second == ECupomNaImpressora::cancelado
-                                          : pergunta(ccf, coo) == ECupomNaImpressora::cancelado;
-        if (!naoConfirmados || !cancelado) continue;
-        naoConfirmados->push_back(std::string(cupom) +
-                                  ": aberto no log de COO, cancelado na impressora, sem registro nos arquivos deste "
-                                  "caixa" +
-                                  (consultada ? " nem na base central (" + caminhoCupons + ")"
-                                              : " (" + caminhoCupons + "); a base central não pôde ser consultada") +
-                                  ". Se o operador o cancelou, o registro do cancelamento se perdeu.");
+        cancelamentosAusentes->push_back(textoAusente(ccf, coo));
+        ++v;
     }
+    if (ausentes != vistos) GravaCancelamentosSemRegistro(empresa, ecf, ausentes);
 }
 
 }  // namespace
@@ -1423,8 +1498,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         std::map<int32_t, ECupomNaImpressora> respostas;
         const int32_t piso = PisoDasAberturas(aberturas, std::max(maiorCCF, marcaValida), ultimoFechado, ecf,
                                               caminhoCupons, cupomNaImpressora, naoConfirmados, respostas);
-        ConfereCancelamentos(empresa, ecf, aberturas, maiorCCF, std::min(piso, ultimoFechado), caminhoCupons,
-                             cupomNaImpressora, respostas, naoConfirmados, cancelamentosAusentes);
+        ConfereCancelamentos(empresa, ecf, aberturas, maiorCCF, std::min(piso, ultimoFechado), ccfAnterior,
+                             caminhoCupons, cupomNaImpressora, respostas, naoConfirmados, cancelamentosAusentes);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
