@@ -401,13 +401,18 @@ protected:
         return fita;
     }
     // On the open day: `pasta` the printer's state folder, a coupon of two
-    // units of 1004 sold, a second opened and the movement files copied into
-    // `copia` (the backup, that coupon open); false when it did not open.
-    static bool VendeEAbreComCopia(Estado& e, std::string& pasta, std::vector<std::string>& copia) {
+    // units of 1004 sold and a second opened; false when it did not open.
+    static bool VendeEAbreSegundo(Estado& e, std::string& pasta) {
         pasta = e.marca->pastaEstado;
         VendeDuasUnidades(e, "1004");
         e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        return e.Tela()->Logica().Venda().cupomAberto;
+    }
+    // On the open day: `pasta` the printer's state folder, a coupon of two
+    // units of 1004 sold, a second opened and the movement files copied into
+    // `copia` (the backup, that coupon open); false when it did not open.
+    static bool VendeEAbreComCopia(Estado& e, std::string& pasta, std::vector<std::string>& copia) {
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         copia = Movimentos();
         return true;
     }
@@ -853,10 +858,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSal
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         return ::CancelaCupom();   // the printer, not the till
     })) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
@@ -892,10 +894,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledStopsNothingAfterTheCompan
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         return ::CancelaCupom();   // the printer, not the till
     })) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
@@ -954,10 +953,7 @@ TEST_P(CopiaComCupomAberto, TwoCouponsSeenOnlyOpenTheCancelledOneIsNotNamed) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         return ::CancelaCupom();   // the printer, not the till
     })) << Falhas();
     std::vector<std::string> copia;
@@ -1180,10 +1176,7 @@ TEST_P(CancelamentoPerdido, ACouponGivenUpOnAPlainDaySaysNothingNew) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         e.fechaInesperadas = true;
         e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
         dia_roteiro::CancelaNoPainel(e, -1, false);
@@ -2026,10 +2019,7 @@ TEST_P(ImpressoraTrocada, AnOldPrintersCopyWithACouponOpenIsNotAskedOfTheNewPrin
     std::vector<std::string> copia;
     int ecf = 0;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
+        if (!VendeEAbreSegundo(e, pasta)) return false;
         copia = Movimentos();   // the backup, the old printer's coupon open
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
