@@ -770,19 +770,24 @@ std::string NomeMarcaCentral(const std::string& empresa, int32_t ecf) {
     return empresa + " ECF " + std::to_string(ecf);
 }
 
-// The coupons of `ecf` the central database holds with a CCF in (de, ate],
-// by CCF (their COO; in `situacoes`, when given, their stored status);
-// false when it cannot be asked.
+// The coupons of `ecf` the central database holds with a CCF in (de, ate]:
+// all of them (a CCF a replaced printer used too may come twice), or by CCF
+// the first (its COO; in `situacoes`, when given, its stored status); false
+// when it cannot be asked.
 bool CuponsNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t de, int32_t ate,
-                         std::map<int32_t, int32_t>* coos, std::map<int32_t, int32_t>* situacoes = nullptr) {
+                         std::vector<SCupomCentralECF>* lidos) {
     const CZTAppInfo* app = CZTAppInfo::GetAtual();
     if (!app) return false;
     const REG_DPL_CONTROLE& sessao = app->GetControle();
     CBibliotecaRostal rostal;
     const auto consulta = rostal.Entrada<RostalCuponsCentraisECFFn>("CuponsCentraisECF");
+    return consulta && consulta(empresa, sessao.iUsuario, sessao.lSessao, static_cast<uint16_t>(ecf), de, ate, lidos);
+}
+
+bool CuponsNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t de, int32_t ate,
+                         std::map<int32_t, int32_t>* coos, std::map<int32_t, int32_t>* situacoes = nullptr) {
     std::vector<SCupomCentralECF> lidos;
-    if (!consulta || !consulta(empresa, sessao.iUsuario, sessao.lSessao, static_cast<uint16_t>(ecf), de, ate, &lidos))
-        return false;
+    if (!CuponsNaBaseCentral(empresa, ecf, de, ate, &lidos)) return false;
     for (const SCupomCentralECF& c : lidos) {
         if (!coos->emplace(c.ccf, c.coo).second) continue;
         if (situacoes) situacoes->emplace(c.ccf, c.status);
@@ -1372,9 +1377,10 @@ void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::ma
     // coupons, never a range of the day's); unanswered, each stays.
     for (auto v = ausentes.begin(); v != ausentes.end();) {
         const auto [ccf, coo] = *v;
-        std::map<int32_t, int32_t> central, situacao;
-        if (vistos.count(ccf) && CuponsNaBaseCentral(empresa, ecf, ccf - 1, ccf, &central, &situacao) &&
-            (central[ccf] != coo || situacao[ccf] == 1)) {
+        std::vector<SCupomCentralECF> centrais;
+        if (vistos.count(ccf) && CuponsNaBaseCentral(empresa, ecf, ccf - 1, ccf, &centrais) &&
+            std::none_of(centrais.begin(), centrais.end(),
+                         [coo](const SCupomCentralECF& c) { return c.coo == coo && c.status != 1; })) {
             v = ausentes.erase(v);
             continue;
         }
