@@ -1172,6 +1172,27 @@ TEST_P(CancelamentoPerdido, TheCompanysClosingSaysItAndDoublesNothing) {
     EXPECT_EQ(TodosCuponsCentrais(), 4);
 }
 
+// The company closed by the start that says the lost cancellation (its
+// files sent and removed), then opened again by the next start (a fresh
+// process): the central database still counts the coupon as a sale, so
+// that start still says it, sells on, and its synchronisation is no
+// success.
+TEST_P(CancelamentoPerdido, AfterTheCompanysClosingTheNextStartStillSaysIt) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    m_fecha = true;
+    const SReinicio fechou = Reinicia();
+    m_fecha = false;
+    ASSERT_TRUE(SoDitoComo(fechou.caixas, impressos[1].ccf, kVendaSemCancelamento)) << fechou.caixas;
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kVendaSemCancelamento)) << r.caixas;
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND coo = " + std::to_string(impressos[1].coo)), 1);
+}
+
 // A plain day, nothing restored: a coupon closed, a second one given up
 // from the control panel while open, then the next start (a fresh process)
 // sells and synchronises. No box says a coupon cancelled on the printer, and
