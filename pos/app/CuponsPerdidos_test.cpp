@@ -1014,8 +1014,11 @@ protected:
     // The scenario above; `pasta` the printer's state folder, `impressos`
     // the printer's journal's coupons (the second one cancelled). With
     // `enviado`, the cancellation is sent by the menu's synchronisation
-    // before the copy is put back (the central database holds it).
-    void PerdeCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos, bool enviado = false) {
+    // before the copy is put back (the central database holds it). With
+    // `depois`, the files as they were after the cancellation (a later
+    // backup) are copied there.
+    void PerdeCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos, bool enviado = false,
+                           std::vector<std::string>* depois = nullptr) {
         std::vector<std::string> copia;
         ASSERT_TRUE(VendeComCopiaAberta(pasta, copia)) << Falhas();
         impressos = CuponsImpressos(pasta);
@@ -1035,6 +1038,7 @@ protected:
         ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
         ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)),
                   enviado ? 1 : 0);
+        if (depois) *depois = Movimentos();
         RestauraMovimentos(copia);
         ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
     }
@@ -1168,6 +1172,27 @@ TEST_P(CancelamentoPerdido, TheCompanysClosingSaysItAndDoublesNothing) {
     EXPECT_EQ(TodosCuponsCentrais(), 4);
 }
 
+// The company closed by the start that says the lost cancellation (its
+// files sent and removed), then opened again by the next start (a fresh
+// process): the central database still counts the coupon as a sale, so
+// that start still says it, sells on, and its synchronisation is no
+// success.
+TEST_P(CancelamentoPerdido, AfterTheCompanysClosingTheNextStartStillSaysIt) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    m_fecha = true;
+    const SReinicio fechou = Reinicia();
+    m_fecha = false;
+    ASSERT_TRUE(SoDitoComo(fechou.caixas, impressos[1].ccf, kVendaSemCancelamento)) << fechou.caixas;
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kVendaSemCancelamento)) << r.caixas;
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND coo = " + std::to_string(impressos[1].coo)), 1);
+}
+
 // A plain day, nothing restored: a coupon closed, a second one given up
 // from the control panel while open, then the next start (a fresh process)
 // sells and synchronises. No box says a coupon cancelled on the printer, and
@@ -1191,6 +1216,123 @@ TEST_P(CancelamentoPerdido, ACouponGivenUpOnAPlainDaySaysNothingNew) {
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
     ASSERT_EQ(todos.size(), 3u);
     for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(0, d.coo), 1) << d.coo;
+}
+
+// The installation's value that keeps the demo company's lost
+// cancellations of ECF `ecf`, and that ECF (the first stored coupon's).
+std::string ValorCancelamentosDemo(int ecf) {
+    return std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " cancelamentos sem registro";
+}
+int ECFDemo() { return RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF; }
+
+// The installation's settings store put back from before the lost
+// cancellation was seen (its kept list gone) while the coupon's opening is
+// still the COO log's last: the next start (a fresh process) says it again
+// from the log and keeps it again, so the start after it, the new sale's
+// header past the opening, still says it.
+TEST_P(CancelamentoPerdido, TheKeptListLostBeforeTheNextSaleItIsSaidAgainAndKept) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const int ccf = impressos[1].ccf, ecf = ECFDemo();
+    const std::string fita = InicioQueSoSincroniza();
+    ASSERT_TRUE(SoDitoComo(fita, ccf, kVendaSemCancelamento)) << fita;
+    EXPECT_FALSE(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "").empty());
+    (void)ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf));
+    ASSERT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-");
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_TRUE(SoDitoComo(r.caixas, ccf, kVendaSemCancelamento)) << r.caixas;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+    }
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
+}
+
+// The kept list mangled once a sale's header passed the coupon's opening
+// (entries that are not "CCF:COO", one of a CCF the central database never
+// held): the next starts (fresh processes) sell and still say the lost
+// cancellation, and once the central database holds the coupon cancelled
+// they say nothing of it, synchronise OK and keep nothing.
+TEST_P(CancelamentoPerdido, AMalformedKeptListStopsNothingAndLosesNothing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const int ccf = impressos[1].ccf, ecf = ECFDemo();
+    const SReinicio vendeu = Reinicia();
+    ASSERT_TRUE(vendeu.vendeu) << vendeu.caixas;
+    ASSERT_TRUE(SoDitoComo(vendeu.caixas, ccf, kVendaSemCancelamento)) << vendeu.caixas;
+    const std::string guardado =
+        LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "");
+    ASSERT_EQ(guardado, std::to_string(ccf) + ":" + std::to_string(impressos[1].coo));
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf),
+                                  "abc;" + guardado + ";5:;5:7x;x;-3:4;;900:7;99999999999:1"),
+              ERROR_SUCCESS);
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_TRUE(SoDitoComo(r.caixas, ccf, kVendaSemCancelamento)) << r.caixas;
+        EXPECT_EQ(r.caixas.find(CCF(900)), std::string::npos) << r.caixas;
+    }
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        base.Sessao() << "UPDATE cupom SET status = 1 WHERE empresa = 'DEMO' AND coo = " +
+                             std::to_string(impressos[1].coo);
+    }
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-");
+}
+
+// After the lost cancellation was said, the files are put back from a later
+// copy that holds it: a start's synchronisation sends it (the central
+// database holds the coupon cancelled, once); the next start (a fresh
+// process) says nothing of it, synchronises OK, and the installation keeps
+// nothing of it.
+TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationSendItAndNothingMoreIsSaid) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    std::vector<std::string> depois;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
+    const int ccf = impressos[1].ccf, ecf = ECFDemo();
+    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
+    RestauraMovimentos(depois);
+    InicioQueSoSincroniza();
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find(CCF(ccf)), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-");
+}
+
+// The same, seen at the synchronisation that sends the cancellation: once
+// it is sent the central database holds the coupon cancelled, so that
+// synchronisation's tape must not say it is held as a sale, and ends OK.
+TEST_P(CancelamentoPerdido, TheSynchronisationThatSendsTheCancellationDoesNotSayItLost) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    std::vector<std::string> depois;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
+    const int ccf = impressos[1].ccf;
+    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
+    RestauraMovimentos(depois);
+    const std::string fita = InicioQueSoSincroniza();
+    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
+    EXPECT_EQ(fita.find(kVendaSemCancelamento), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
 }
 
 const SCopiaAberta kCancelamentosPerdidos[] = {
@@ -1599,6 +1741,8 @@ protected:
         EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(antigos.size() + novos.size()));
     }
 };
+
+constexpr const char* kVendaSemCancelamentoTroca = "cancelado na impressora, mas a base central o guarda como venda";
 
 class ImpressoraTrocada : public CImpressoraTrocadaBase,
                           public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, bool>> {};
@@ -2047,6 +2191,135 @@ TEST_P(ImpressoraTrocada, AnOldPrintersCopyWithACouponOpenIsNotAskedOfTheNewPrin
     for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
     EXPECT_EQ(TodosCuponsCentrais(), 2);
     EXPECT_EQ(TemporariosMFD(), 0);
+}
+
+// The new printer's second coupon is given up from the control panel while
+// open and the files put back from a copy taken while it was open. The old
+// printer's second coupon (sent, a sale) took the same CCF; its central
+// row is given the new coupon's COO too (the old printer's COOs are those
+// of a printer that printed as many documents before its coupons), so only
+// the replacement tells that the central database holds nothing of the
+// new printer's coupon. The next start (a fresh process)
+// must not say a cancellation lost while the central database counts the
+// coupon as a sale, nor keep one; it sells on.
+TEST_P(ImpressoraTrocada, TheNewPrintersCancelledCouponIsNotTakenForTheOldPrintersCentralSale) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, pastaNova, tapeVinculo;
+    std::vector<std::string> copia;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeCuponsDaAntiga(e, enviadosAntes, pasta, ecf)) return false;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        if (!VendeEAbreSegundo(e, pastaNova)) return false;
+        copia = Movimentos();   // the backup, the new printer's coupon open
+        e.fechaInesperadas = true;
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_NE(pasta, kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    ASSERT_EQ(novos.size(), 2u);
+    ASSERT_EQ(novos[1].ccf, antigos[1].ccf) << "the case is not made";
+    ASSERT_EQ(CuponsCentrais(ecf, antigos[1].coo), 1);
+    ASSERT_EQ(CuponsCentrais(ecf, novos[1].coo), 0);
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE cupom SET coo = " + std::to_string(novos[1].coo) +
+                                          " WHERE empresa = 'DEMO' AND ecf = " + std::to_string(ecf) +
+                                          " AND coo = " + std::to_string(antigos[1].coo)}));
+    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND ccf = " + std::to_string(novos[1].ccf) +
+                                  " AND coo = " + std::to_string(novos[1].coo)),
+              1);
+    RestauraMovimentos(copia);
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(kVendaSemCancelamentoTroca), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find(kVendaSemCancelamentoTroca), std::string::npos) << r.fita;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                               std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " cancelamentos sem registro",
+                               "-"),
+              "-");
+}
+
+// The old printer's last coupon closed and sent, then cancelled from the
+// control panel and the files put back from a copy taken while it was open:
+// its cancellation is lost and said. The printer is then replaced and the
+// new one sells past that CCF (its coupons sent under the same ECF). The
+// central database still counts the old printer's coupon as a sale, so the
+// next start (a fresh process) on the new printer still says it.
+TEST_P(ImpressoraTrocada, TheOldPrintersLostCancellationIsStillSaidOnceTheNewPrinterPassesItsCCF) {
+    const auto [backend, enviadosAntes] = GetParam();
+    if (!enviadosAntes) GTEST_SKIP() << "the old printer's coupon is sent before its cancellation";
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, pastaNova, tapeVinculo, tapeNova;
+    std::vector<std::string> copia;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        if (!VendeEAbreSegundo(e, pasta)) return false;
+        copia = Movimentos();   // the backup, the old printer's second coupon open
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        e.fechaInesperadas = true;
+        if (Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta);
+    ASSERT_EQ(antigos.size(), 2u);
+    ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    RestauraMovimentos(copia);
+    const std::string fita = InicioQueSoSincroniza();
+    ASSERT_NE(fita.find(kVendaSemCancelamentoTroca), std::string::npos) << fita;
+
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        pastaNova = kPastaNova;
+        // The new printer sells until its CCF reaches the old printer's
+        // cancelled coupon's (its coupons sent under the same ECF).
+        for (int i = 0; i < 4 && (CuponsImpressos(pastaNova).empty() ||
+                                  CuponsImpressos(pastaNova).back().ccf < antigos[1].ccf);
+             ++i)
+            VendeDuasUnidades(e, "1004");
+        tapeNova = Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> novos = CuponsImpressos(pastaNova);
+    ASSERT_FALSE(novos.empty()) << tapeVinculo;
+    ASSERT_EQ(novos.back().ccf, antigos[1].ccf) << "the case is not made";
+    ASSERT_NE(novos.back().coo, antigos[1].coo) << "the case is not made";
+    // The new printer's coupon of that CCF is in the central database.
+    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND coo = " + std::to_string(novos.back().coo) +
+                                  " AND ccf = " + std::to_string(antigos[1].ccf)),
+              1)
+        << tapeNova;
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 0 AND coo = " + std::to_string(antigos[1].coo) +
+                                  " AND ccf = " + std::to_string(antigos[1].ccf)),
+              1);
+
+    m_pastaImpressora = pastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    char cupom[64];
+    std::snprintf(cupom, sizeof cupom, "COO %06d (CCF %06d)", antigos[1].coo, antigos[1].ccf);
+    EXPECT_TRUE(SoDitoComo(r.caixas, antigos[1].ccf, kVendaSemCancelamentoTroca) &&
+                r.caixas.find(cupom) != std::string::npos)
+        << "the old printer's lost cancellation passed unsaid\n"
+        << tapeVinculo << "\n---\n" << tapeNova << "\n---\n" << r.caixas;
+    EXPECT_NE(r.fita.find(cupom), std::string::npos) << r.fita;
+    EXPECT_NE(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
+                               std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf) + " cancelamentos sem registro",
+                               "")
+                  .find(std::to_string(antigos[1].ccf) + ":" + std::to_string(antigos[1].coo)),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
