@@ -134,12 +134,16 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // not sent at all.
     // A cancellation the central database lacks while it counts the coupon
     // as a sale makes the step no success too; nothing is held back for it.
+    // Weighed again after the upload, which sends one the files put back
+    // hold.
     std::vector<std::string> naBaseCentral, naoConfirmados, cancelamentosAusentes;
     bool alheios = false;
     const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(
         m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados, &cancelamentosAusentes);
-    const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) &&
-                          faltando.empty() && cancelamentosAusentes.empty();
+    bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
+    if (!cancelamentosAusentes.empty())
+        cancelamentosAusentes = dados.CancelamentosSemRegistro(empresa, m_appInfo.GetControle().iPonteiroECF);
+    enviados = enviados && cancelamentosAusentes.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (m_gruposSincronizacao[i] != 1) continue;

@@ -128,6 +128,11 @@ public:
                                                 cupomNaImpressora = {},
                                             std::vector<std::string>* naoConfirmados = nullptr,
                                             std::vector<std::string>* cancelamentosAusentes = nullptr);
+    // The lost cancellations of ECF `ecf` the installation keeps
+    // (CuponsFaltando's `cancelamentosAusentes`) weighed again against the
+    // central database: those it now holds cancelled are dropped; a line
+    // for each left (after an upload that may have sent them).
+    std::vector<std::string> CancelamentosSemRegistro(const std::string& empresa, int32_t ecf);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in
     // its settings store, outside the movement files; 0 when none.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1265,9 +1266,14 @@ std::map<int32_t, int32_t> LeCancelamentosSemRegistro(const std::string& empresa
     std::istringstream texto(
         LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeCancelamentosSemRegistro(empresa, ecf), ""));
     for (std::string item; std::getline(texto, item, ';');) {
-        int ccf = 0, coo = 0;
-        char resto = 0;
-        if (std::sscanf(item.c_str(), "%d:%d%c", &ccf, &coo, &resto) == 2 && ccf > 0 && coo > 0) lidos[ccf] = coo;
+        const size_t dois = item.find(':');
+        if (dois == std::string::npos) continue;
+        int32_t ccf = 0, coo = 0;
+        const char* fim = item.data() + item.size();
+        const auto [p1, e1] = std::from_chars(item.data(), item.data() + dois, ccf);
+        const auto [p2, e2] = std::from_chars(item.data() + dois + 1, fim, coo);
+        if (e1 == std::errc() && p1 == item.data() + dois && e2 == std::errc() && p2 == fim && ccf > 0 && coo > 0)
+            lidos[ccf] = coo;
     }
     return lidos;
 }
@@ -1288,6 +1294,31 @@ std::string TextoCupom(int32_t coo, int32_t ccf, int32_t ecf) {
     std::snprintf(cupom, sizeof cupom, "Cupom COO %06d (CCF %06d) do ECF %d", static_cast<int>(coo),
                   static_cast<int>(ccf), static_cast<int>(ecf));
     return cupom;
+}
+
+// The lost cancellations `ausentes` (those kept before, `vistos`, and any
+// found now) weighed against the central database, each asked alone (a
+// few coupons, never a range of the day's): one of those kept before that
+// the central database no longer holds with its COO as a sale or invoice
+// is dropped; unanswered, each stays. A line in `linhas` for each left,
+// and the installation keeps them.
+void DizCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const std::string& caminhoCupons,
+                                 const std::map<int32_t, int32_t>& vistos, std::map<int32_t, int32_t> ausentes,
+                                 std::vector<std::string>& linhas) {
+    for (auto v = ausentes.begin(); v != ausentes.end();) {
+        const auto [ccf, coo] = *v;
+        std::vector<SCupomCentralECF> centrais;
+        if (vistos.count(ccf) && CuponsNaBaseCentral(empresa, ecf, ccf - 1, ccf, &centrais) &&
+            std::none_of(centrais.begin(), centrais.end(),
+                         [coo](const SCupomCentralECF& c) { return c.coo == coo && c.status != 1; })) {
+            v = ausentes.erase(v);
+            continue;
+        }
+        linhas.push_back(TextoCupom(coo, ccf, ecf) + ": cancelado na impressora, mas a base central o guarda como "
+                         "venda e " + caminhoCupons + " não guarda o cancelamento.");
+        ++v;
+    }
+    if (ausentes != vistos) GravaCancelamentosSemRegistro(empresa, ecf, ausentes);
 }
 
 // The coupons the COO log saw only open, past every header and closing
@@ -1321,10 +1352,6 @@ void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::ma
     const std::map<int32_t, int32_t> vistos =
         cancelamentosAusentes ? LeCancelamentosSemRegistro(empresa, ecf) : std::map<int32_t, int32_t>{};
     std::map<int32_t, int32_t> ausentes = vistos;
-    const auto textoAusente = [&](int32_t ccf, int32_t coo) {
-        return TextoCupom(coo, ccf, ecf) + ": cancelado na impressora, mas a base central o guarda como venda e " +
-               caminhoCupons + " não guarda o cancelamento.";
-    };
     if (!abertos.empty()) {
         std::map<int32_t, int32_t> centrais, situacoes;
         const bool consultada = CuponsNaBaseCentral(empresa, ecf, abertos.front().first - 1, abertos.back().first,
@@ -1372,22 +1399,8 @@ void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::ma
                                       ". Se o operador o cancelou, o registro do cancelamento se perdeu.");
         }
     }
-    if (!cancelamentosAusentes) return;
-    // Those seen before: still counted as sales? Each asked alone (a few
-    // coupons, never a range of the day's); unanswered, each stays.
-    for (auto v = ausentes.begin(); v != ausentes.end();) {
-        const auto [ccf, coo] = *v;
-        std::vector<SCupomCentralECF> centrais;
-        if (vistos.count(ccf) && CuponsNaBaseCentral(empresa, ecf, ccf - 1, ccf, &centrais) &&
-            std::none_of(centrais.begin(), centrais.end(),
-                         [coo](const SCupomCentralECF& c) { return c.coo == coo && c.status != 1; })) {
-            v = ausentes.erase(v);
-            continue;
-        }
-        cancelamentosAusentes->push_back(textoAusente(ccf, coo));
-        ++v;
-    }
-    if (ausentes != vistos) GravaCancelamentosSemRegistro(empresa, ecf, ausentes);
+    if (cancelamentosAusentes)
+        DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, vistos, ausentes, *cancelamentosAusentes);
 }
 
 }  // namespace
@@ -1538,6 +1551,15 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
     } catch (const std::exception&) {
         return {"Arquivo " + caminhoCupons + " ilegível."};
     }
+}
+
+std::vector<std::string> CVendaroDados::CancelamentosSemRegistro(const std::string& empresa, int32_t ecf) {
+    std::string caminhoCupons;
+    if (ecf < 1 || !NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return {};
+    const std::map<int32_t, int32_t> vistos = LeCancelamentosSemRegistro(empresa, ecf);
+    std::vector<std::string> linhas;
+    DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, vistos, vistos, linhas);
+    return linhas;
 }
 
 std::vector<std::string> CVendaroDados::ArquivosCuponsSemGravacao(const std::string& empresa) {
