@@ -131,6 +131,15 @@ std::string CCF(int ccf) {
     return texto;
 }
 
+// The demo company's central coupon of that COO marked cancelled, as the
+// channel's correction there would.
+void CancelaNaBaseCentral(int coo) {
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    base.Sessao() << "UPDATE cupom SET status = 1 WHERE empresa = 'DEMO' AND coo = " + std::to_string(coo);
+}
+
 // How many coupons the central database holds where `condicao` (the test's
 // own text) holds; -1 when it cannot be opened.
 long long ContaCuponsCentrais(const std::string& condicao) {
@@ -710,6 +719,15 @@ int TemporariosMFD() {
 constexpr const char* kCanceladoSemRegistro =
     "cancelado na impressora, sem registro nos arquivos deste caixa nem na base central";
 
+// A next start that sold, said nothing of `ccf` in its boxes or on its
+// tape, and synchronised OK.
+void ConfereNadaDito(const SReinicio& r, int ccf) {
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find(CCF(ccf)), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+}
+
 // Whether `texto` names `ccf` and every line that names it says `dito`.
 bool SoDitoComo(const std::string& texto, int ccf, const std::string& dito) {
     bool nomeado = false;
@@ -872,10 +890,7 @@ TEST_P(CopiaComCupomAberto, ACouponThePrinterCancelledIsAskedOnlyUntilTheNextSal
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const SReinicio r = Reinicia();
-        EXPECT_TRUE(r.vendeu) << r.caixas;
-        EXPECT_EQ(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
-        EXPECT_EQ(r.fita.find(CCF(impressos[1].ccf)), std::string::npos) << r.fita;
-        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        ConfereNadaDito(r, impressos[1].ccf);
     }
     // The journal: the two, then a sale per start; each sale central once.
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
@@ -1075,18 +1090,9 @@ TEST_P(CancelamentoPerdido, ItIsSaidAtEveryStartAndSynchronisationUntilTheCentra
     }
     // Nothing of it was sent again; each new sale went up once.
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
-    {
-        CBaseCentral base;
-        std::string erro;
-        ASSERT_TRUE(base.Abre(&erro)) << erro;
-        base.Sessao() << "UPDATE cupom SET status = 1 WHERE empresa = 'DEMO' AND coo = " +
-                             std::to_string(impressos[1].coo);
-    }
+    ASSERT_NO_FATAL_FAILURE(CancelaNaBaseCentral(impressos[1].coo));
     const SReinicio r = Reinicia();
-    EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.fita.find(CCF(ccf)), std::string::npos) << r.fita;
-    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    ConfereNadaDito(r, ccf);
     const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
     ASSERT_EQ(todos.size(), 5u);
     for (size_t i = 2; i < todos.size(); ++i) EXPECT_EQ(CuponsCentrais(0, todos[i].coo), 1) << todos[i].coo;
@@ -1278,13 +1284,7 @@ TEST_P(CancelamentoPerdido, AMalformedKeptListStopsNothingAndLosesNothing) {
         EXPECT_TRUE(SoDitoComo(r.caixas, ccf, kVendaSemCancelamento)) << r.caixas;
         EXPECT_EQ(r.caixas.find(CCF(900)), std::string::npos) << r.caixas;
     }
-    {
-        CBaseCentral base;
-        std::string erro;
-        ASSERT_TRUE(base.Abre(&erro)) << erro;
-        base.Sessao() << "UPDATE cupom SET status = 1 WHERE empresa = 'DEMO' AND coo = " +
-                             std::to_string(impressos[1].coo);
-    }
+    ASSERT_NO_FATAL_FAILURE(CancelaNaBaseCentral(impressos[1].coo));
     const SReinicio r = Reinicia();
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
@@ -1294,9 +1294,10 @@ TEST_P(CancelamentoPerdido, AMalformedKeptListStopsNothingAndLosesNothing) {
 
 // After the lost cancellation was said, the files are put back from a later
 // copy that holds it: a start's synchronisation sends it (the central
-// database holds the coupon cancelled, once); the next start (a fresh
-// process) says nothing of it, synchronises OK, and the installation keeps
-// nothing of it.
+// database holds the coupon cancelled, once), and, weighed after its
+// upload, neither says it held as a sale nor ends in error; the next start
+// (a fresh process) says nothing of it, synchronises OK, and the
+// installation keeps nothing of it.
 TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationSendItAndNothingMoreIsSaid) {
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
@@ -1306,33 +1307,14 @@ TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationSendItAndNothingMo
     const int ccf = impressos[1].ccf, ecf = ECFDemo();
     ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
     RestauraMovimentos(depois);
-    InicioQueSoSincroniza();
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_EQ(fita.find(kVendaSemCancelamento), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
     EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
     const SReinicio r = Reinicia();
-    EXPECT_TRUE(r.vendeu) << r.caixas;
-    EXPECT_EQ(r.caixas.find(CCF(ccf)), std::string::npos) << r.caixas;
-    EXPECT_EQ(r.fita.find(CCF(ccf)), std::string::npos) << r.fita;
-    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    ConfereNadaDito(r, ccf);
     EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-");
-}
-
-// The same, seen at the synchronisation that sends the cancellation: once
-// it is sent the central database holds the coupon cancelled, so that
-// synchronisation's tape must not say it is held as a sale, and ends OK.
-TEST_P(CancelamentoPerdido, TheSynchronisationThatSendsTheCancellationDoesNotSayItLost) {
-    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
-    std::string pasta;
-    std::vector<SDocumentoJornal> impressos;
-    std::vector<std::string> depois;
-    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
-    const int ccf = impressos[1].ccf;
-    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
-    RestauraMovimentos(depois);
-    const std::string fita = InicioQueSoSincroniza();
-    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
-    EXPECT_EQ(fita.find(kVendaSemCancelamento), std::string::npos) << fita;
-    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
 }
 
 const SCopiaAberta kCancelamentosPerdidos[] = {
