@@ -1317,6 +1317,87 @@ TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationSendItAndNothingMo
     EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-");
 }
 
+// After the lost cancellation was said, the files are put back from a later
+// copy that holds it, not sent yet: the next start (a fresh process) must
+// not tell the operator the files lack it, before its sale or on its
+// synchronisation's tape; that synchronisation sends it and ends OK.
+TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationAreNotSaidToLackItAtTheNextStart) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    std::vector<std::string> depois;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
+    const int ccf = impressos[1].ccf;
+    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
+    RestauraMovimentos(depois);
+    const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(guardados.size(), 2u);
+    ASSERT_EQ(guardados[1].cStatus, 1);
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find(kVendaSemCancelamento), std::string::npos)
+        << "the files hold the cancellation, yet the start says they do not\n"
+        << r.caixas;
+    EXPECT_EQ(r.fita.find(kVendaSemCancelamento), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+}
+
+// Two lost cancellations kept (the second coupon's and the fourth's, each
+// closed, sent, cancelled, and the files put back from a copy taken while
+// it was open), then the files put back from the copy that holds only the
+// fourth's: the synchronisation sends that one, says only the second's
+// (and is no success), and the installation keeps only the second's; the
+// next start (a fresh process) says only the second's.
+TEST_P(CancelamentoPerdido, TwoKeptTheSynchronisationSendsOneAndSaysOnlyTheOther) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const int ecf = ECFDemo();
+    std::vector<std::string> copia, depois;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        if (!SoDitoComo(Sincroniza(e), impressos[1].ccf, kVendaSemCancelamento)) return false;
+        if (!VendeEAbreComCopia(e, pasta, copia)) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().Venda().cupomAberto) return false;
+        Sincroniza(e);
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        depois = Movimentos();
+        return true;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    const SDocumentoJornal quarto = todos[3];
+    ASSERT_EQ(CuponsCentrais(0, quarto.coo), 1);
+    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(quarto.coo)), 0);
+    RestauraMovimentos(copia);
+    const std::string ambos = InicioQueSoSincroniza();
+    ASSERT_TRUE(SoDitoComo(ambos, impressos[1].ccf, kVendaSemCancelamento)) << ambos;
+    ASSERT_TRUE(SoDitoComo(ambos, quarto.ccf, kVendaSemCancelamento)) << ambos;
+
+    RestauraMovimentos(depois);
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(quarto.coo)), 1);
+    EXPECT_EQ(CuponsCentrais(0, quarto.coo), 1);
+    EXPECT_TRUE(SoDitoComo(fita, impressos[1].ccf, kVendaSemCancelamento)) << fita;
+    EXPECT_EQ(fita.find(CCF(quarto.ccf)), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << fita;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), ""),
+              std::to_string(impressos[1].ccf) + ":" + std::to_string(impressos[1].coo));
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kVendaSemCancelamento)) << r.caixas;
+    EXPECT_EQ(r.caixas.find(CCF(quarto.ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 0);
+}
+
 const SCopiaAberta kCancelamentosPerdidos[] = {
     {"SQLite", ZtBackendTeste::sqlite, "Bematech"},
     {"PostgreSQL", ZtBackendTeste::postgresql, "Bematech"},
