@@ -141,8 +141,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(
         m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados, &cancelamentosAusentes);
     bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
-    if (!cancelamentosAusentes.empty())
-        cancelamentosAusentes = dados.CancelamentosSemRegistro(empresa, m_appInfo.GetControle().iPonteiroECF);
+    cancelamentosAusentes = dados.CancelamentosSemRegistro(empresa, m_appInfo.GetControle().iPonteiroECF);
     enviados = enviados && cancelamentosAusentes.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {

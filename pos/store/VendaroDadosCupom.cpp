@@ -826,8 +826,10 @@ std::vector<std::pair<int32_t, int32_t>> Faixas(const std::vector<int32_t>& nume
 }
 
 // The ECF's coupons in file 1 (cancelled ones too: each took a CCF): their
-// COOs and the greatest CCF. False when the file cannot be read.
-bool LeCuponsDoECF(const std::string& caminhoCupons, int32_t ecf, std::set<int32_t>& coos, int32_t& maiorCCF) {
+// COOs and the greatest CCF; in `cancelados`, when given, the COOs of those
+// stored cancelled. False when the file cannot be read.
+bool LeCuponsDoECF(const std::string& caminhoCupons, int32_t ecf, std::set<int32_t>& coos, int32_t& maiorCCF,
+                   std::set<int32_t>* cancelados = nullptr) {
     if (ArquivoExiste(caminhoCupons)) {
         CZTArqEx arqCupons;
         if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
@@ -837,6 +839,7 @@ bool LeCuponsDoECF(const std::string& caminhoCupons, int32_t ecf, std::set<int32
             if (arqCupons.LeRegistro(r, &cab) != 0) return false;
             if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
             coos.insert(cab.lNumeroCupom);
+            if (cancelados && cab.cStatus == 1) cancelados->insert(cab.lNumeroCupom);
             maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});   // a copy: the packed field may be misaligned
         }
     }
@@ -1301,10 +1304,12 @@ std::string TextoCupom(int32_t coo, int32_t ccf, int32_t ecf) {
 // few coupons, never a range of the day's): one of those kept before that
 // the central database no longer holds with its COO as a sale or invoice
 // is dropped; unanswered, each stays. A line in `linhas` for each left,
-// and the installation keeps them.
+// but one file 1 holds cancelled (`canceladosNoArquivo`, by COO: files put
+// back with it, for the next upload to send), and the installation keeps
+// them.
 void DizCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const std::string& caminhoCupons,
-                                 const std::map<int32_t, int32_t>& vistos, std::map<int32_t, int32_t> ausentes,
-                                 std::vector<std::string>& linhas) {
+                                 const std::set<int32_t>& canceladosNoArquivo, const std::map<int32_t, int32_t>& vistos,
+                                 std::map<int32_t, int32_t> ausentes, std::vector<std::string>& linhas) {
     for (auto v = ausentes.begin(); v != ausentes.end();) {
         const auto [ccf, coo] = *v;
         std::vector<SCupomCentralECF> centrais;
@@ -1312,6 +1317,10 @@ void DizCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const 
             std::none_of(centrais.begin(), centrais.end(),
                          [coo](const SCupomCentralECF& c) { return c.coo == coo && c.status != 1; })) {
             v = ausentes.erase(v);
+            continue;
+        }
+        if (canceladosNoArquivo.count(coo)) {
+            ++v;
             continue;
         }
         linhas.push_back(TextoCupom(coo, ccf, ecf) + ": cancelado na impressora, mas a base central o guarda como "
@@ -1343,6 +1352,7 @@ void DizCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const 
 // (`ccfAnterior`) may be that printer's: they hold none of these.
 void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::map<int32_t, int32_t>& aberturas,
                           int32_t maiorCCF, int32_t piso, int32_t ccfAnterior, const std::string& caminhoCupons,
+                          const std::set<int32_t>& canceladosNoArquivo,
                           const std::function<ECupomNaImpressora(int32_t, int32_t)>& cupomNaImpressora,
                           std::map<int32_t, ECupomNaImpressora>& respostas, std::vector<std::string>* naoConfirmados,
                           std::vector<std::string>* cancelamentosAusentes) {
@@ -1400,7 +1410,8 @@ void ConfereCancelamentos(const std::string& empresa, int32_t ecf, const std::ma
         }
     }
     if (cancelamentosAusentes)
-        DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, vistos, ausentes, *cancelamentosAusentes);
+        DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, canceladosNoArquivo, vistos, ausentes,
+                                    *cancelamentosAusentes);
 }
 
 }  // namespace
@@ -1427,9 +1438,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeSerieMarca(empresa, ecf), serieImpressora);
     try {
         // The ECF's coupons in file 1 (cancelled ones too: each took a CCF).
-        std::set<int32_t> coos;
+        std::set<int32_t> coos, cancelados;
         int32_t maiorCCF = 0;
-        if (!LeCuponsDoECF(caminhoCupons, ecf, coos, maiorCCF)) return {"Arquivo " + caminhoCupons + " ilegível."};
+        if (!LeCuponsDoECF(caminhoCupons, ecf, coos, maiorCCF, &cancelados))
+            return {"Arquivo " + caminhoCupons + " ilegível."};
         // The coupons the log saw closing, in log order.
         std::vector<REG_DPL_LOGCOO> finalizados;
         std::map<int32_t, int32_t> aberturas;
@@ -1453,6 +1465,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 AvisoArquivosAlheios(alemDoContador, maiorDeTodos, ecf, ccfImpressora, outraSerie, serieImpressora);
             linhas.push_back(linha + caminhoCupons + ".");
             coos.clear();
+            cancelados.clear();
             finalizados.clear();
             aberturas.clear();
             maiorCCF = 0;
@@ -1518,7 +1531,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         const int32_t piso = PisoDasAberturas(aberturas, std::max(maiorCCF, marcaValida), ultimoFechado, ecf,
                                               caminhoCupons, cupomNaImpressora, naoConfirmados, respostas);
         ConfereCancelamentos(empresa, ecf, aberturas, maiorCCF, std::min(piso, ultimoFechado), ccfAnterior,
-                             caminhoCupons, cupomNaImpressora, respostas, naoConfirmados, cancelamentosAusentes);
+                             caminhoCupons, cancelados, cupomNaImpressora, respostas, naoConfirmados,
+                             cancelamentosAusentes);
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
@@ -1557,8 +1571,11 @@ std::vector<std::string> CVendaroDados::CancelamentosSemRegistro(const std::stri
     std::string caminhoCupons;
     if (ecf < 1 || !NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return {};
     const std::map<int32_t, int32_t> vistos = LeCancelamentosSemRegistro(empresa, ecf);
+    std::set<int32_t> coos, cancelados;
+    int32_t maiorCCF = 0;
+    if (!vistos.empty()) LeCuponsDoECF(caminhoCupons, ecf, coos, maiorCCF, &cancelados);
     std::vector<std::string> linhas;
-    DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, vistos, vistos, linhas);
+    DizCancelamentosSemRegistro(empresa, ecf, caminhoCupons, cancelados, vistos, vistos, linhas);
     return linhas;
 }
 
