@@ -154,6 +154,11 @@ long long ContaCuponsCentrais(const std::string& condicao) {
     return quantos;
 }
 
+// The demo company's central coupons of that COO stored cancelled.
+long long CanceladosCentrais(int coo) {
+    return ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(coo));
+}
+
 // The central coupons of that ECF and COO (any ECF when `ecf` is 0).
 long long CuponsCentrais(int ecf, int coo) {
     std::string condicao = "empresa = 'DEMO' AND coo = " + std::to_string(coo);
@@ -1020,6 +1025,9 @@ TEST_P(CopiaComCupomAbertoMarca, TheCouponClosedAfterTheBackupIsNamed) { Confere
 INSTANTIATE_TEST_SUITE_P(Marcas, CopiaComCupomAbertoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
+// What a start says of a lost cancellation the central database counts as a sale.
+constexpr const char* kVendaSemCancelamento = "cancelado na impressora, mas a base central o guarda como venda";
+
 // The last coupon closed and sent (the synchronisation OK), then cancelled
 // from the control panel with its cancellation still pending, and the files
 // put back from a copy taken while it was open: the central database counts
@@ -1051,15 +1059,23 @@ protected:
         ASSERT_EQ(guardados.size(), 2u);
         ASSERT_EQ(guardados[1].lNumeroCupom, impressos[1].coo);
         ASSERT_EQ(guardados[1].cStatus, 1) << "the last coupon was not cancelled";
-        ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)),
+        ASSERT_EQ(CanceladosCentrais(impressos[1].coo),
                   enviado ? 1 : 0);
         if (depois) *depois = Movimentos();
         RestauraMovimentos(copia);
         ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
     }
+    // The scenario above, the lost cancellation said by a start that only
+    // synchronises, then the files put back from the later backup, which
+    // holds the cancellation, not sent yet.
+    void PerdeEDevolveCancelamento(std::string& pasta, std::vector<SDocumentoJornal>& impressos) {
+        std::vector<std::string> depois;
+        ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
+        const std::string fita = InicioQueSoSincroniza();
+        ASSERT_TRUE(SoDitoComo(fita, impressos[1].ccf, kVendaSemCancelamento)) << fita;
+        RestauraMovimentos(depois);
+    }
 };
-
-constexpr const char* kVendaSemCancelamento = "cancelado na impressora, mas a base central o guarda como venda";
 
 // The central database counts the coupon as a sale and no file holds its
 // cancellation: a start that only synchronises says it on the tape and is
@@ -1302,15 +1318,12 @@ TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationSendItAndNothingMo
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     std::vector<SDocumentoJornal> impressos;
-    std::vector<std::string> depois;
-    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
+    ASSERT_NO_FATAL_FAILURE(PerdeEDevolveCancelamento(pasta, impressos));
     const int ccf = impressos[1].ccf, ecf = ECFDemo();
-    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
-    RestauraMovimentos(depois);
     const std::string fita = InicioQueSoSincroniza();
     EXPECT_EQ(fita.find(kVendaSemCancelamento), std::string::npos) << fita;
     EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
-    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
+    EXPECT_EQ(CanceladosCentrais(impressos[1].coo), 1);
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
     const SReinicio r = Reinicia();
     ConfereNadaDito(r, ccf);
@@ -1325,11 +1338,7 @@ TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationAreNotSaidToLackIt
     ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
     std::string pasta;
     std::vector<SDocumentoJornal> impressos;
-    std::vector<std::string> depois;
-    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos, false, &depois));
-    const int ccf = impressos[1].ccf;
-    ASSERT_TRUE(SoDitoComo(InicioQueSoSincroniza(), ccf, kVendaSemCancelamento));
-    RestauraMovimentos(depois);
+    ASSERT_NO_FATAL_FAILURE(PerdeEDevolveCancelamento(pasta, impressos));
     const std::vector<REG_DPL_CX_CC> guardados = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
     ASSERT_EQ(guardados.size(), 2u);
     ASSERT_EQ(guardados[1].cStatus, 1);
@@ -1340,7 +1349,7 @@ TEST_P(CancelamentoPerdido, TheFilesPutBackWithTheCancellationAreNotSaidToLackIt
         << r.caixas;
     EXPECT_EQ(r.fita.find(kVendaSemCancelamento), std::string::npos) << r.fita;
     EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
-    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 1);
+    EXPECT_EQ(CanceladosCentrais(impressos[1].coo), 1);
     EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
 }
 
@@ -1376,7 +1385,7 @@ TEST_P(CancelamentoPerdido, TwoKeptTheSynchronisationSendsOneAndSaysOnlyTheOther
     ASSERT_EQ(todos.size(), 4u);
     const SDocumentoJornal quarto = todos[3];
     ASSERT_EQ(CuponsCentrais(0, quarto.coo), 1);
-    ASSERT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(quarto.coo)), 0);
+    ASSERT_EQ(CanceladosCentrais(quarto.coo), 0);
     RestauraMovimentos(copia);
     const std::string ambos = InicioQueSoSincroniza();
     ASSERT_TRUE(SoDitoComo(ambos, impressos[1].ccf, kVendaSemCancelamento)) << ambos;
@@ -1384,7 +1393,7 @@ TEST_P(CancelamentoPerdido, TwoKeptTheSynchronisationSendsOneAndSaysOnlyTheOther
 
     RestauraMovimentos(depois);
     const std::string fita = InicioQueSoSincroniza();
-    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(quarto.coo)), 1);
+    EXPECT_EQ(CanceladosCentrais(quarto.coo), 1);
     EXPECT_EQ(CuponsCentrais(0, quarto.coo), 1);
     EXPECT_TRUE(SoDitoComo(fita, impressos[1].ccf, kVendaSemCancelamento)) << fita;
     EXPECT_EQ(fita.find(CCF(quarto.ccf)), std::string::npos) << fita;
@@ -1395,7 +1404,7 @@ TEST_P(CancelamentoPerdido, TwoKeptTheSynchronisationSendsOneAndSaysOnlyTheOther
     EXPECT_TRUE(r.vendeu) << r.caixas;
     EXPECT_TRUE(SoDitoComo(r.caixas, impressos[1].ccf, kVendaSemCancelamento)) << r.caixas;
     EXPECT_EQ(r.caixas.find(CCF(quarto.ccf)), std::string::npos) << r.caixas;
-    EXPECT_EQ(ContaCuponsCentrais("empresa = 'DEMO' AND status = 1 AND coo = " + std::to_string(impressos[1].coo)), 0);
+    EXPECT_EQ(CanceladosCentrais(impressos[1].coo), 0);
 }
 
 const SCopiaAberta kCancelamentosPerdidos[] = {
