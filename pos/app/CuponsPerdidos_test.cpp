@@ -44,6 +44,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "pos/app/testing/ReinicioTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroSincroniza.h"
 #include "pos/store/ArquivoLocal.h"
@@ -167,8 +168,6 @@ long long CuponsCentrais(int ecf, int coo) {
 }
 long long TodosCuponsCentrais() { return ContaCuponsCentrais("empresa = 'DEMO'"); }
 
-// What the next start did: whether the sale's coupon was printed and
-// closed, the boxes it showed, the synchronisation's tape.
 constexpr const char* kChaveCuponsCentraisTeste = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
 
 // The installation's mark of the demo company's ECF removed.
@@ -176,11 +175,6 @@ LONG ApagaMarcaDemo(int ecf) {
     return ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste,
                               std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
 }
-
-struct SReinicio {
-    bool vendeu = false;
-    std::string caixas, fita;
-};
 
 // The variables that make this program the next start of the till: the file
 // its result goes to, and the installation's root (the test main gives every
@@ -200,27 +194,6 @@ constexpr const char* kVariavelFecha = "ZT_CUPONS_PERDIDOS_FECHA";
 // The day's first steps the next start runs before its sale (absent: none;
 // 1 opens the company a closing left closed).
 constexpr const char* kVariavelPassos = "ZT_CUPONS_PERDIDOS_PASSOS";
-// Between the result's parts (no box or tape line holds it).
-constexpr char kSeparador = '\x1e';
-
-void GravaReinicio(const std::string& caminho, const SReinicio& r) {
-    Grava(caminho, std::string(r.vendeu ? "1" : "0") + kSeparador + r.caixas + kSeparador + r.fita);
-}
-SReinicio LeReinicio(const std::string& caminho) {
-    const std::string bytes = Le(caminho);
-    const size_t a = bytes.find(kSeparador);
-    const size_t b = a == std::string::npos ? a : bytes.find(kSeparador, a + 1);
-    SReinicio r;
-    if (b == std::string::npos) {
-        ADD_FAILURE() << "the next start wrote no result to " << caminho;
-        return r;
-    }
-    r.vendeu = bytes.substr(0, a) == "1";
-    r.caixas = bytes.substr(a + 1, b - a - 1);
-    r.fita = bytes.substr(b + 1);
-    return r;
-}
-
 // The records of ECF `ecf` in a central table of the demo company.
 long long RegistrosCentrais(const std::string& tabela, int ecf) {
     CBaseCentral base;

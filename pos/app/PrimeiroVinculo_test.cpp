@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "pos/app/testing/ReinicioTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroSincroniza.h"
 #include "pos/store/ArquivoLocal.h"
@@ -65,19 +67,29 @@ constexpr const char* kVariavelPasta = "ZT_PRIMEIRO_VINCULO_PASTA";
 // Set: the next start opens the company again (its control file lost), the
 // printer's day being open already.
 constexpr const char* kVariavelReabreEmpresa = "ZT_PRIMEIRO_VINCULO_REABRE_EMPRESA";
-constexpr char kSeparador = '\x1e';
 
 std::string Le(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// What a start did: whether the sale's coupon was printed and closed, the
-// boxes it showed, the synchronisation's tape.
-struct SReinicio {
-    bool vendeu = false;
-    std::string caixas, fita;
-};
+
+// "Arquivo > Abrir Empresa" with the printer of another till not freed and
+// every other question answered yes; `aoAceitar` runs as the operator
+// answers yes to the binding question. The boxes the opening showed.
+std::string AbreEmpresaAceitandoVinculo(Estado& e, const std::function<void()>& aoAceitar) {
+    const size_t antes = e.caixasMostradas.size();
+    e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
+    e.caixas->AnswerPart("", IDYES);
+    const auto registra = e.caixas->aoResponder;
+    e.caixas->aoResponder = [&](const ScriptedMessageBox::Shown& caixa, int resposta) {
+        registra(caixa, resposta);
+        if (caixa.text.find(kPerguntaVinculo) != std::string::npos && resposta == IDYES) aoAceitar();
+    };
+    e.Menu(cmd::AbrirEmpresa);
+    e.caixas->aoResponder = registra;
+    return UmPorLinha(e.caixasMostradas, antes);
+}
 
 // The control file as the next start reads it.
 REG_DPL_CONTROLE ControleNoArquivo() {
@@ -172,17 +184,7 @@ protected:
             return {};
         }
         EXPECT_EQ(EsperaPrograma(filho), 0) << Le(saida);
-        const std::string bytes = Le(resultado);
-        const size_t a = bytes.find(kSeparador), b = a == std::string::npos ? a : bytes.find(kSeparador, a + 1);
-        SReinicio r;
-        if (b == std::string::npos) {
-            ADD_FAILURE() << "the next start wrote no result\n" << Le(saida);
-            return r;
-        }
-        r.vendeu = bytes.substr(0, a) == "1";
-        r.caixas = bytes.substr(a + 1, b - a - 1);
-        r.fita = bytes.substr(b + 1);
-        return r;
+        return LeReinicio(resultado, Le(saida));
     }
 
     // A start that binds the printer sells, names no coupon missing nor the
@@ -221,24 +223,15 @@ TEST_P(PrimeiroVinculo, AControlFileThatCannotBeWrittenBindsNothingAndTheNextSta
     bool aberta = true;
     std::string serieNaMemoria = "?", caixasDaAbertura;
     ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-        const size_t antes = e.caixasMostradas.size();
-        e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
-        e.caixas->AnswerPart("", IDYES);
-        const auto registra = e.caixas->aoResponder;
-        e.caixas->aoResponder = [&](const ScriptedMessageBox::Shown& caixa, int resposta) {
-            registra(caixa, resposta);
-            if (caixa.text.find(kPerguntaVinculo) != std::string::npos && resposta == IDYES)
-                ZtSetInjetorGravacaoLocal([&recusadas] {
-                    ++recusadas;
-                    return ZtFalhaGravacaoLocal::falha;
-                });
-        };
-        e.Menu(cmd::AbrirEmpresa);
+        caixasDaAbertura = AbreEmpresaAceitandoVinculo(e, [&recusadas] {
+            ZtSetInjetorGravacaoLocal([&recusadas] {
+                ++recusadas;
+                return ZtFalhaGravacaoLocal::falha;
+            });
+        });
         ZtSetInjetorGravacaoLocal({});
-        e.caixas->aoResponder = registra;
         aberta = e.app->GetAppInfo()->EmpresaAberta();
         serieNaMemoria = Serie(e.app->GetAppInfo()->GetControle());
-        caixasDaAbertura = UmPorLinha(e.caixasMostradas, antes);
         return true;
     })) << Falhas();
     ASSERT_GT(recusadas, 0) << "no write was refused: the case is not made\n" << caixasDaAbertura;
@@ -408,19 +401,10 @@ TEST_P(PrimeiroVinculo, TheCentralDatabaseUnreachableAtTheFirstBindingIsBoundAga
     std::string caixasDaAbertura;
     bool fechada = false;
     ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-        const size_t antes = e.caixasMostradas.size();
-        e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
-        e.caixas->AnswerPart("", IDYES);
-        const auto registra = e.caixas->aoResponder;
-        e.caixas->aoResponder = [&](const ScriptedMessageBox::Shown& caixa, int resposta) {
-            registra(caixa, resposta);
-            if (caixa.text.find(kPerguntaVinculo) != std::string::npos && resposta == IDYES)
-                fechada = GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
-                                              "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") == ERROR_SUCCESS;
-        };
-        e.Menu(cmd::AbrirEmpresa);
-        e.caixas->aoResponder = registra;
-        caixasDaAbertura = UmPorLinha(e.caixasMostradas, antes);
+        caixasDaAbertura = AbreEmpresaAceitandoVinculo(e, [&fechada] {
+            fechada = GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                          "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") == ERROR_SUCCESS;
+        });
         return true;
     })) << Falhas();
     ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
@@ -618,8 +602,7 @@ TEST(PrimeiroVinculoProximoInicio, AbreVendeESincroniza) {
         return true;
     });
     for (const std::string& caixa : dia.CaixasMostradas()) r.caixas += caixa + "\n";
-    std::ofstream(resultado, std::ios::binary | std::ios::trunc)
-        << (r.vendeu ? "1" : "0") << kSeparador << r.caixas << kSeparador << r.fita;
+    GravaReinicio(resultado, r);
     EXPECT_TRUE(ok) << UmPorLinha(dia.Falhas());
 }
 
