@@ -98,25 +98,7 @@ void RestauraMovimentos(const std::vector<std::string>& copia) {
         if (!copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
 }
 
-// The synchronisation from the menu, every group left unchecked but the
-// one of check box `grupo` (0: none); every line of the sales screen's tape
-// after it.
-std::string Sincroniza(Estado& e, int grupo = 0) {
-    e.caixas->AnswerPart("Deseja prosseguir", IDYES);
-    e.Espera("109", [&e, grupo](QDialog* d) {
-        if (QWidget* caixa = grupo != 0 ? e.Controle(d, grupo) : nullptr) {
-            caixa->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(caixa, Qt::Key_Space);
-        }
-        e.Clica(e.Controle(d, 1));
-    });
-    e.Menu(cmd::Sincronizar);
-    auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
-    std::string linhas;
-    for (int i = 0; fita && i < fita->topLevelItemCount(); ++i)
-        linhas += fita->topLevelItem(i)->text(0).toStdString() + "\n";
-    return linhas;
-}
+using dia_roteiro::Sincroniza;
 
 // The fiscal coupons on the printer's journal.
 std::vector<SDocumentoJornal> CuponsImpressos(const std::string& pasta) {

@@ -122,17 +122,7 @@ bool UltimoLogCentral(int ecf, REG_DPL_LOGCOO* log) {
     return true;
 }
 
-// The synchronisation from the menu, no group ticked; the tape after it.
-std::string Sincroniza(Estado& e) {
-    e.caixas->AnswerPart("Deseja prosseguir", IDYES);
-    e.Espera("109", [&e](QDialog* d) { e.Clica(e.Controle(d, 1)); });
-    e.Menu(cmd::Sincronizar);
-    auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
-    std::string linhas;
-    for (int i = 0; fita && i < fita->topLevelItemCount(); ++i)
-        linhas += fita->topLevelItem(i)->text(0).toStdString() + "\n";
-    return linhas;
-}
+using dia_roteiro::Sincroniza;
 
 size_t CuponsImpressos(const std::string& pasta = kPastaImpressora) {
     size_t n = 0;

@@ -1517,6 +1517,23 @@ void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) 
     Pressiona(e, Qt::Key_F8);
 }
 
+std::string Sincroniza(CDiaRoteiro::Estado& e, int grupo) {
+    e.caixas->AnswerPart("Deseja prosseguir", IDYES);
+    e.Espera("109", [&e, grupo](QDialog* d) {
+        if (QWidget* caixa = grupo != 0 ? e.Controle(d, grupo) : nullptr) {
+            caixa->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(caixa, Qt::Key_Space);
+        }
+        e.Clica(e.Controle(d, 1));
+    });
+    e.Menu(cmd::Sincronizar);
+    auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
+    std::string linhas;
+    for (int i = 0; fita && i < fita->topLevelItemCount(); ++i)
+        linhas += fita->topLevelItem(i)->text(0).toStdString() + "\n";
+    return linhas;
+}
+
 void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor) {
     EsperaCancelamento(e, linhaItem, supervisor);
     e.Ativa();

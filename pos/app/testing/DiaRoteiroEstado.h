@@ -316,6 +316,10 @@ bool PagaContaTEF(CDiaRoteiro::Estado& e);
 // own (`supervisor`); the main window active again, F8 where the focus
 // stands. The box that confirms it is the caller's to answer.
 void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor);
+// The synchronisation from the menu (its question answered yes), every
+// group left unchecked but the one of check box `grupo` (0: none); every
+// line of the sales screen's tape after it, one a line.
+std::string Sincroniza(CDiaRoteiro::Estado& e, int grupo = 0);
 // The open coupon closed from the control panel's instalments page (F8,
 // then F9): the condition typed, the second instalment (and, asked, the
 // next) by ticket, the first in cash, OK; the promissory notes printed.
