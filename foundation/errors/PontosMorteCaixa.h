@@ -137,6 +137,9 @@ inline constexpr const char* VinculoLogCOOCentral = "vinculo-logcoo-central";
 // The printer asked whether a coupon seen only open was printed: its fiscal
 // file written to the temporary, not read or removed yet.
 inline constexpr const char* CupomMFDGerado = "cupom-mfd-gerado";
+// A cancellation lost from the files found while the central database counts
+// its coupon as a sale: said, not kept by the installation yet.
+inline constexpr const char* CancelamentoSemRegistroVisto = "cancelamento-sem-registro-visto";
 
 // ---- The local store, the upload and the fiscal files.
 inline constexpr const char* ConversaoAntesRenomear = "conversao-antes-renomear";

@@ -1228,6 +1228,34 @@ TEST_P(CancelamentoPerdido, TheKeptListLostBeforeTheNextSaleItIsSaidAgainAndKept
     EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
 }
 
+// The next start (a fresh process) killed once it found the lost
+// cancellation and before the installation kept it: the start after it (a
+// fresh process, the coupon's opening still the log's last word on it)
+// finds it again, says it, sells and keeps it; so the start after that
+// one, whose sale passed the opening, still says it.
+TEST_P(CancelamentoPerdido, AStartKilledBeforeTheLostCancellationIsKeptLosesNothing) {
+    ZT_PREPARA(Prepara(GetParam().backend, GetParam().marca));
+    std::string pasta;
+    std::vector<SDocumentoJornal> impressos;
+    ASSERT_NO_FATAL_FAILURE(PerdeCancelamento(pasta, impressos));
+    const int ccf = impressos[1].ccf, ecf = ECFDemo();
+    Reinicia(true, morte::CancelamentoSemRegistroVisto);
+    ASSERT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), "-"), "-")
+        << "not killed before the list was kept";
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        const SReinicio r = Reinicia();
+        EXPECT_TRUE(r.vendeu) << r.caixas;
+        EXPECT_TRUE(SoDitoComo(r.caixas, ccf, kVendaSemCancelamento)) << r.caixas;
+        EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+        EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentraisTeste, ValorCancelamentosDemo(ecf), ""),
+                  std::to_string(ccf) + ":" + std::to_string(impressos[1].coo));
+    }
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 4u);
+    EXPECT_EQ(CuponsCentrais(0, impressos[1].coo), 1);
+}
+
 // The kept list mangled once a sale's header passed the coupon's opening
 // (entries that are not "CCF:COO", one of a CCF the central database never
 // held): the next starts (fresh processes) sell and still say the lost

@@ -1327,7 +1327,9 @@ void DizCancelamentosSemRegistro(const std::string& empresa, int32_t ecf, const 
                          "venda e " + caminhoCupons + " não guarda o cancelamento.");
         ++v;
     }
-    if (ausentes != vistos) GravaCancelamentosSemRegistro(empresa, ecf, ausentes);
+    if (ausentes == vistos) return;
+    PontoMorte(morte::CancelamentoSemRegistroVisto);
+    GravaCancelamentosSemRegistro(empresa, ecf, ausentes);
 }
 
 // The coupons the COO log saw only open, past every header and closing
