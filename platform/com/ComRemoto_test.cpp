@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win/System.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComServidor.h"
@@ -1435,10 +1436,7 @@ TEST_F(ComRemoto, ServidorSemDescritoresNaoGiraEmVao) {
     std::vector<CDescritor> conexoes;
     for (int i = 0; i < 120; ++i) conexoes.emplace_back(ZtComConectaSocket(socket));
     ASSERT_TRUE(EsperaAte([&] {
-        std::error_code ec;
-        const auto abertos = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(servidor) + "/fd", ec),
-                                           std::filesystem::directory_iterator());
-        return abertos >= 64;
+        return ProcessFolderEntries("/proc/" + std::to_string(servidor) + "/fd").size() >= 64;
     }));
     const long antes = TempoDeCpu(servidor);
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,6 +1,7 @@
 #include "platform/win/System.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -52,10 +53,10 @@ BOOL CopyName(const std::string& name, LPSTR buffer, DWORD* size, bool countsTer
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (in) std::getline(in, line);
-    return line;
+    std::string text = ReadProcessFile(path);
+    const size_t end = text.find('\n');
+    if (end != std::string::npos) text.resize(end);
+    return text;
 }
 
 std::string BaseName(std::string_view path) {
@@ -76,9 +77,8 @@ std::string ProcessName(const std::string& procDir) {
         if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
         if (exe.starts_with(comm)) return exe;
     }
-    std::ifstream in(procDir + "/cmdline", std::ios::binary);
-    std::string arg0;
-    if (in) std::getline(in, arg0, '\0');
+    std::string arg0 = ReadProcessFile(procDir + "/cmdline");
+    if (const size_t end = arg0.find('\0'); end != std::string::npos) arg0.resize(end);
     std::string fromArg = BaseName(arg0);
     if (fromArg.starts_with(comm)) return fromArg;
     return comm;
@@ -310,6 +310,40 @@ BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
 
 BOOL GetUserNameA(LPSTR buffer, DWORD* size) {
     return CopyName(UserName(), buffer, size, true, ERROR_INSUFFICIENT_BUFFER);
+}
+
+std::string ReadWholeDescriptor(int fd) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return text;   // the end, or the process gone
+    }
+}
+
+std::string ReadProcessFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text = ReadWholeDescriptor(fd);
+    ::close(fd);
+    return text;
+}
+
+std::vector<std::string> ProcessFolderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return names;
+    while (const dirent* e = readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    return names;
 }
 
 std::vector<RunningProcess> RunningProcesses() {

@@ -28,6 +28,19 @@ struct RunningProcess {
 };
 std::vector<RunningProcess> RunningProcesses();
 
+// A file of /proc (or any file) read whole with plain reads. A process that
+// ends while its files are read is simply gone: an error of the kernel's
+// (ESRCH, ENOENT, EACCES...) ends the read with what came before it, never an
+// exception. Every reader of another process's files uses it; a stream's
+// buffer iterator throws on such a read.
+std::string ReadProcessFile(const std::string& path);
+// The same over a descriptor already open (closed by the caller).
+std::string ReadWholeDescriptor(int fd);
+// The names in a folder of /proc ("/proc", "/proc/<pid>/fd"...), "." and ".."
+// left out; a folder whose process ended meanwhile gives what was listed
+// before, or nothing, never an exception.
+std::vector<std::string> ProcessFolderEntries(const std::string& path);
+
 // The serial device map: COM names and the devices they stand for. Filled from
 // /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the extra devices of the setting
 // HKLM "SOFTWARE\ZT Rezoruvi\Serial" value "Extra" (';'-separated paths), and

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -147,6 +149,59 @@ TEST(RunningProcessNames, ListsThisProgramAndLongNamesWhole) {
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(seen);
     EXPECT_NE(std::find(names.begin(), names.end(), "zt_win_test"), names.end());
+}
+
+// A process that ends between the open of one of its /proc files and the
+// read: the read gives what it could (nothing), never an exception. The files
+// are opened while the child lives; it is then killed and reaped, so every
+// read meets the kernel's "no such process".
+TEST(ReadProcessFile, AProcessThatEndsMidReadIsGoneNotAnError) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(filho, 0);
+    const std::string pasta = "/proc/" + std::to_string(filho) + "/";
+    std::vector<int> abertos;
+    for (const char* arquivo : {"stat", "comm", "cmdline", "environ", "status"}) {
+        const int fd = ::open((pasta + arquivo).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << arquivo;
+        abertos.push_back(fd);
+    }
+    EXPECT_NE(ReadProcessFile(pasta + "stat").find(std::to_string(filho)), std::string::npos);
+    kill(filho, SIGKILL);
+    waitpid(filho, nullptr, 0);
+    for (const int fd : abertos) {
+        std::string lido;
+        EXPECT_NO_THROW(lido = ReadWholeDescriptor(fd));
+        EXPECT_EQ(lido, "");
+        ::close(fd);
+    }
+    EXPECT_EQ(ReadProcessFile(pasta + "stat"), "");
+    EXPECT_EQ(ReadProcessFile(pasta + "comm"), "");
+}
+
+// The process list read again and again while processes start and end beside
+// it (a bounded number of short children): it never throws, and a child that
+// lives through the whole read is listed.
+TEST(RunningProcessNames, ProcessesEndingWhileTheListIsReadAreLeftOut) {
+    std::atomic<bool> fim{false};
+    std::thread rotacao([&] {
+        for (int i = 0; i < 3000 && !fim; ++i) {
+            const pid_t p = fork();
+            if (p == 0) _exit(0);
+            if (p > 0) waitpid(p, nullptr, 0);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        std::vector<RunningProcess> lista;
+        ASSERT_NO_THROW(lista = RunningProcesses());
+        EXPECT_TRUE(std::any_of(lista.begin(), lista.end(),
+                                [](const RunningProcess& p) { return p.id == static_cast<DWORD>(getpid()); }));
+    }
+    fim = true;
+    rotacao.join();
 }
 
 TEST(SerialDeviceOrder, KindsFirstThenNumbers) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/System.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -133,7 +134,7 @@ TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt
         ASSERT_GT(pid, 0);
         outros.push_back(pid);
     }
-    const auto comm = [](pid_t pid) { return Le("/proc/" + std::to_string(pid) + "/comm"); };
+    const auto comm = [](pid_t pid) { return ReadProcessFile("/proc/" + std::to_string(pid) + "/comm"); };
     for (int i = 0; i < 500 && comm(outros[0]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
     for (int i = 0; i < 500 && comm(outros[1]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
     int fiscais = 0;

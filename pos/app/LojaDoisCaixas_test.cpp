@@ -35,6 +35,7 @@
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/win/System.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/win/CodePage.h"
 #include "platform/testing/ComandosREADME.h"
@@ -148,7 +149,7 @@ TEST_F(InstalacaoDaLoja, RunShSoPerguntaPeloCaixaDestaInstalacao) {
     const std::string outra = m_root.path() + "outra-instalacao/";
     const pid_t caixa = IniciaPrograma(programa, {"60"}, {{"ZT_ROOT", outra}});
     ASSERT_GT(caixa, 0);
-    for (int i = 0; i < 200 && Le("/proc/" + std::to_string(caixa) + "/comm") != "Vendaro\n"; ++i) ::usleep(10000);
+    for (int i = 0; i < 200 && ReadProcessFile("/proc/" + std::to_string(caixa) + "/comm") != "Vendaro\n"; ++i) ::usleep(10000);
     EXPECT_EQ(Espera(IniciaPrograma(script, {m_root.path()}, {}, saida)), 1) << Le(saida);
     EXPECT_EQ(Espera(IniciaPrograma(script, {outra}, {}, saida)), 0) << Le(saida);
     ::kill(caixa, SIGKILL);

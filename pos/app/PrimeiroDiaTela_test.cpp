@@ -68,19 +68,6 @@ std::string Linha(const std::string& documento, const std::string& rotulo) {
 }
 
 
-// Processes of this computer named like the till, as its start counts them.
-int CaixasNoComputador() {
-    int n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::string nome = Le(e.path().string() + "/comm");
-        std::transform(nome.begin(), nome.end(), nome.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (nome.find("vendaro") != std::string::npos) ++n;
-    }
-    return n;
-}
-
 class PrimeiroDiaTelaTeste : public ZtRootTest {
 protected:
     void TearDown() override { Encerra(); }
@@ -295,52 +282,36 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     ASSERT_EQ(passos.size(), 10u);
     ZTClockOverrideRegistro relogio(15, 6, 2026, 10, 20, 30);
 
-    // The till runs once per computer (its start counts the processes named
-    // like it, whoever runs them): another till, of another test or user,
-    // makes it refuse to start, saying so in a box. The test starts it when
-    // no other runs, and again after such a refusal.
+    // The till runs once per installation: this test's installation is its
+    // own, so the start is never refused because of another till of this
+    // computer, and no other process is looked at. The start prints the
+    // display it made before the till starts on it; the display is this
+    // test's alone, so the window that takes its keyboard is this till's.
     const std::string semEmpresa = "Tovra ECF - Duplano - ";
-    for (int tentativa = 1; tentativa <= 3 && m_principal.empty(); ++tentativa) {
-        SCOPED_TRACE("start " + std::to_string(tentativa));
-        if (!Aguarda([] { return CaixasNoComputador() == 0; }, 90, false))
-            GTEST_SKIP() << "another till (Vendaro) has run on this computer for 90 s: the till starts once per "
-                            "computer";
-        Inicia();
-        ASSERT_GT(m_pid, 0);
-        // The start prints the display it made before the till starts on it.
-        std::string tela;
-        const bool comTela = Aguarda(
-            [&] {
-                const std::string saida = Le(m_saida);
-                const size_t p = saida.find("(display :");
-                if (p == std::string::npos) return false;
-                tela = saida.substr(p + 9, saida.find(')', p) - p - 9);
-                return true;
-            },
-            180);
-        if (!comTela && Le(m_saida).find("vnc-display: Xvnc did not start") != std::string::npos)
-            GTEST_SKIP() << "the VNC display could not start here:\n" << Le(m_saida);
-        ASSERT_TRUE(comTela) << "the start printed no VNC display:\n" << Le(m_saida);
-        m_tela = tela;
-        // The till's main window takes the keyboard (no company open yet), or
-        // the box of a refused start ("Tovra ECF") does.
-        bool recusado = false;
-        ASSERT_TRUE(Espera(
-            [&] {
-                const SJanela f = Foco();
-                if (f.nome == semEmpresa) m_principal = f.id;
-                recusado = f.nome == "Tovra ECF";
-                return !m_principal.empty() || recusado;
-            },
-            "the till's main window", 120));
-        if (!recusado) break;
-        Tecla("Return");
-        ASSERT_TRUE(Espera([&] { return Terminou(); }, "the refused till's end", 60, false));
-        ASSERT_NE(Le(m_saida).find("sendo executado nesse computador"), std::string::npos) << Le(m_saida);
-        Encerra();
-        m_terminou = false;
-    }
-    ASSERT_FALSE(m_principal.empty()) << "the till refused to start three times: another till ran each time";
+    Inicia();
+    ASSERT_GT(m_pid, 0);
+    std::string exibicao;
+    const bool comTela = Aguarda(
+        [&] {
+            const std::string saida = Le(m_saida);
+            const size_t p = saida.find("(display :");
+            if (p == std::string::npos) return false;
+            exibicao = saida.substr(p + 9, saida.find(')', p) - p - 9);
+            return true;
+        },
+        180);
+    if (!comTela && Le(m_saida).find("vnc-display: Xvnc did not start") != std::string::npos)
+        GTEST_SKIP() << "the VNC display could not start here:\n" << Le(m_saida);
+    ASSERT_TRUE(comTela) << "the start printed no VNC display:\n" << Le(m_saida);
+    m_tela = exibicao;
+    // The till's main window takes the keyboard (no company open yet).
+    ASSERT_TRUE(Espera(
+        [&] {
+            const SJanela f = Foco();
+            if (f.nome == semEmpresa) m_principal = f.id;
+            return !m_principal.empty();
+        },
+        "the till's main window", 120));
     m_janelas.insert(m_principal);
     const auto principal = [&](const std::string& oque) { return EsperaFocoEm(m_principal, "the main window " + oque); };
 

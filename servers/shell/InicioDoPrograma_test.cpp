@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/System.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
 #include "servers/shell/testing/AjudaTeste.h"
@@ -51,9 +52,7 @@ bool Existe(const std::string& caminho) {
 
 // The state letter of a process ('T' stopped, 'Z' ended), '?' when gone.
 char EstadoDe(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string linha;
-    std::getline(stat, linha);
+    std::string linha = ReadProcessFile("/proc/" + std::to_string(pid) + "/stat");
     const auto fecha = linha.rfind(')');
     return fecha == std::string::npos || fecha + 2 >= linha.size() ? '?' : linha[fecha + 2];
 }
@@ -62,14 +61,12 @@ char EstadoDe(pid_t pid) {
 std::vector<pid_t> ProgramasNaRaiz(const std::string& programa, const std::string& raiz) {
     std::vector<pid_t> pids;
     const std::string marca = "ZT_ROOT=" + raiz;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string nome = e.path().filename().string();
+    for (const std::string& nome : ProcessFolderEntries("/proc")) {
         if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::filesystem::path pasta = "/proc/" + nome;
         std::error_code ee;
-        if (std::filesystem::read_symlink(e.path() / "exe", ee).string() != programa) continue;
-        std::ifstream f(e.path() / "environ", std::ios::binary);
-        const std::string ambiente((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (std::filesystem::read_symlink(pasta / "exe", ee).string() != programa) continue;
+        const std::string ambiente = ReadProcessFile(pasta / "environ");
         if (ambiente.find('\0' + marca + '\0') != std::string::npos || ambiente.rfind(marca + '\0', 0) == 0)
             pids.push_back(static_cast<pid_t>(std::stol(nome)));
     }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/System.h"
 #include "platform/com/ComCertificados.h"
 #include "platform/com/ComSocket.h"
 #include "platform/com/ComTls.h"
@@ -105,9 +106,9 @@ inline bool GravaValorCom(const char* nome, uint32_t valor) {
     return r == ERROR_SUCCESS;
 }
 
+// A file read whole; one of a process that ended meanwhile reads empty.
 inline std::string LeArquivoTeste(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    return ReadProcessFile(caminho);
 }
 
 // Polls until the condition holds or the time is up.
@@ -126,15 +127,13 @@ inline bool ParaProcesso(pid_t pid) {
     if (kill(pid, SIGSTOP) != 0) return false;
     const std::string tarefas = "/proc/" + std::to_string(pid) + "/task";
     return EsperaCondicao([&] {
-        std::error_code ec;
-        for (const auto& t : std::filesystem::directory_iterator(tarefas, ec)) {
-            std::ifstream stat(t.path() / "stat");
-            std::string linha;
-            std::getline(stat, linha);
+        const std::vector<std::string> lista = ProcessFolderEntries(tarefas);
+        for (const std::string& t : lista) {
+            const std::string linha = ReadProcessFile(tarefas + "/" + t + "/stat");
             const auto fecha = linha.rfind(')');
             if (fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'T') return false;
         }
-        return !ec;
+        return !lista.empty();
     });
 }
 
