@@ -80,6 +80,10 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
     umDAV.iQtd = 1;
     umDAV.pPonteiros = {1};
 
+    // A credit movement of customer 1, as a till sends it.
+    tagREG_POS_FIN_DPL_CX movimentoCliente{};
+    movimentoCliente.lPtrCFRT = 1;
+
     struct Chamada {
         const char* nome;
         std::function<HRESULT()> chama;
@@ -110,8 +114,8 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
              tagREG_LISTA_POS_FIN_DPL_CX l;
              return mestre->BuscaPosFinCliente(1, &p, &l);
          }},
-        {"IncluiCXPosFinCliente", [&] { return mestre->IncluiCXPosFinCliente(1, tagREG_POS_FIN_DPL_CX{}); }},
-        {"ExcluiCXPosFinCliente", [&] { return mestre->ExcluiCXPosFinCliente(1, tagREG_POS_FIN_DPL_CX{}); }},
+        {"IncluiCXPosFinCliente", [&] { return mestre->IncluiCXPosFinCliente(1, movimentoCliente); }},
+        {"ExcluiCXPosFinCliente", [&] { return mestre->ExcluiCXPosFinCliente(1, movimentoCliente); }},
         {"GravaCX", [&] { int32_t p = 0; return caixa->GravaCX(0, Cupom(900, dia), m_sessao, &p); }},
         {"LeCX", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCX(1, dia, &c); }},
         {"LeCXFisco", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCXFisco(1, dia, &c); }},
