@@ -356,23 +356,161 @@ bool CZTArqEx::Rasgado(int n) {
     return !m_rasgados.empty() && std::find(m_rasgados.begin(), m_rasgados.end(), n) != m_rasgados.end();
 }
 
-int CZTArqEx::ListaRasgado(int n) {
-    CDescritor fd(::open((m_caminho + "-RASGADOS").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                         0644));
-    if (!fd.Aberto()) {
+// ---------------------------------------------------------------- whole records
+
+namespace {
+
+std::string CaminhoNota(const std::string& caminho) { return caminho + "-GRAVANDO"; }
+
+// The note of an append that has not finished: its first position and record
+// count (a note of the position alone, as older writers left, is one record).
+bool LeNota(const std::string& caminho, int32_t* posicao, int32_t* quantidade) {
+    CDescritor fd(::open(CaminhoNota(caminho).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
+    int32_t nota[2] = {0, 1};
+    const ssize_t k = ::read(fd.Fd(), nota, sizeof nota);
+    if (k != static_cast<ssize_t>(sizeof(int32_t)) && k != static_cast<ssize_t>(sizeof nota)) return false;
+    if (nota[0] < 1 || nota[1] < 1) return false;
+    *posicao = nota[0];
+    *quantidade = nota[1];
+    return true;
+}
+
+// The bytes a note covers: from its position to the end of its records, when
+// the file's length lies in between (else the note belongs to no append of
+// this file as it stands and is left alone).
+bool NotaCobre(int64_t tamanho, int64_t L, int32_t posicao, int32_t quantidade, int64_t* inicio) {
+    const int64_t de = static_cast<int64_t>(posicao) * L;
+    const int64_t ate = de + static_cast<int64_t>(quantidade) * L;
+    if (tamanho < de || tamanho > ate) return false;
+    *inicio = de;
+    return true;
+}
+
+}  // namespace
+
+// The length the records are counted by: the file's own, less the tail a
+// note says was never acknowledged.
+int CZTArqEx::Comprimento(int64_t* comprimento) {
+    int err = 0;
+    const int64_t tamanho = TamanhoDescritor(m_arquivo.fd(), &err);
+    if (tamanho < 0) {
         Rastro();
-        return ZTARQ_FALHA;
+        return MensagemLeitura(CausaDeErrno(err));
     }
-    const int32_t posicao = n;
-    const bool ok =
-        ::write(fd.Fd(), &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) && ::fsync(fd.Fd()) == 0;
-    fd.Fecha();
-    if (!ok) {
-        Rastro();
-        return ZTARQ_FALHA;
-    }
-    if (m_rasgadosLidos) m_rasgados.push_back(posicao);
+    *comprimento = tamanho;
+    if (!m_registrosInteiros) return 0;
+    int32_t posicao = 0, quantidade = 0;
+    int64_t inicio = 0;
+    if (LeNota(m_caminho, &posicao, &quantidade) && NotaCobre(tamanho, m_tamanhoRegistro, posicao, quantidade, &inicio))
+        *comprimento = inicio;
     return 0;
+}
+
+// Before any record write: the tail of an append that never finished is cut
+// back (never below its noted position), then a torn file takes no write.
+int CZTArqEx::PreparaEscrita(int64_t* comprimento) {
+    if (!m_aberto) {
+        const int r = AbreComTentativas();
+        if (r) return r;
+    }
+    int err = 0;
+    int64_t tamanho = TamanhoDescritor(m_arquivo.fd(), &err);
+    if (tamanho < 0) {
+        Rastro();
+        return MensagemLeitura(CausaDeErrno(err));
+    }
+    if (m_registrosInteiros) {
+        int32_t posicao = 0, quantidade = 0;
+        int64_t inicio = 0;
+        if (LeNota(m_caminho, &posicao, &quantidade) &&
+            NotaCobre(tamanho, m_tamanhoRegistro, posicao, quantidade, &inicio)) {
+            if (tamanho > inicio && ::ftruncate(m_arquivo.fd(), static_cast<off_t>(inicio)) != 0) {
+                Rastro();
+                return ZTARQ_ERRO_POSICIONAR;
+            }
+            EsvaziaCache();
+            ::unlink(CaminhoNota(m_caminho).c_str());
+            tamanho = inicio;
+        }
+        if (tamanho % m_tamanhoRegistro != 0) {
+            Rastro();
+            return ZTARQ_REGISTRO_INCOMPLETO;
+        }
+    }
+    *comprimento = tamanho;
+    return 0;
+}
+
+// Writes `count` records at `inicio`, the file's end: noted first, cut back
+// to the old end when the write fails.
+int CZTArqEx::GravaNoFim(int64_t inicio, const void* data, int count, int* position) {
+    const int64_t L = m_tamanhoRegistro;
+    int err = 0;
+    const int64_t antes = TamanhoDescritor(m_arquivo.fd(), &err);
+    if (antes < 0) {
+        Rastro();
+        return MensagemLeitura(CausaDeErrno(err));
+    }
+    const std::string nota = CaminhoNota(m_caminho);
+    if (m_registrosInteiros) {
+        const int32_t conteudo[2] = {static_cast<int32_t>(inicio / L), count};
+        CDescritor fd(::open(nota.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        int e = fd.Aberto() ? 0 : errno;
+        if (e == 0 && !EscreveTudo(fd.Fd(), conteudo, sizeof conteudo, &e)) {
+            fd.Fecha();
+            ::unlink(nota.c_str());
+        }
+        if (e != 0) {
+            Rastro();
+            return CausaDeErrno(e) == Causa::discoCheio ? ZTARQ_DISCO_CHEIO : ZTARQ_FALHA;
+        }
+    }
+    int64_t escrito = 0;
+    const int r = GravaComTentativas(inicio, false, data, static_cast<int>(count * L), &escrito);
+    EsvaziaCache();
+    if (r) {
+        // Never acknowledged: its bytes go, or stay noted for the next writer.
+        if (m_registrosInteiros && ::ftruncate(m_arquivo.fd(), static_cast<off_t>(antes)) == 0) ::unlink(nota.c_str());
+        return r;
+    }
+    if (m_registrosInteiros) ::unlink(nota.c_str());
+    *position = static_cast<int>(escrito / L);
+    return 0;
+}
+
+int CZTArqEx::ContaRegistros(int32_t* quantidade) {
+    if (!quantidade) return ZTARQ_ARGUMENTO_INVALIDO;
+    *quantidade = 0;
+    if (m_tamanhoRegistro <= 0) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (!m_aberto) {
+        const int r = AbreComTentativas();
+        if (r) return r;
+    }
+    int64_t comprimento = 0;
+    const int r = Comprimento(&comprimento);
+    if (r) return r;
+    if (comprimento % m_tamanhoRegistro != 0) {
+        Rastro();
+        return ZTARQ_REGISTRO_INCOMPLETO;
+    }
+    const int64_t registros = comprimento / m_tamanhoRegistro;
+    if (registros > INT32_MAX) return ZTARQ_ARGUMENTO_INVALIDO;
+    *quantidade = registros == 0 ? 0 : static_cast<int32_t>(registros - 1);
+    return 0;
+}
+
+int CZTArqEx::AcrescentaRegistros(const void* data, int count, int* position) {
+    if (!data || !position || count < 1 || m_tamanhoRegistro <= 0) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (static_cast<int64_t>(count) * m_tamanhoRegistro > INT32_MAX) return ZTARQ_ARGUMENTO_INVALIDO;
+    int64_t tamanho = 0;
+    const int r = PreparaEscrita(&tamanho);
+    if (r) return r;
+    const int64_t L = m_tamanhoRegistro;
+    // A torn end (the rule turned off) is written over on the record grid,
+    // never record 0.
+    const int64_t inicio = std::max((tamanho / L) * L, L);
+    return GravaNoFim(inicio, data, count, position);
 }
 
 // ---------------------------------------------------------------- writes
@@ -418,42 +556,26 @@ int CZTArqEx::GravaComTentativas(int64_t offset, bool append, const void* data, 
 
 int CZTArqEx::GravaRegistro(const void* record, int* position) {
     if (!position || !record) return ZTARQ_ARGUMENTO_INVALIDO;
-    if (*position != 0 || m_tamanhoRegistro <= 0) {
-        const int r = GravaRegistroTamanho(record, position, m_tamanhoRegistro);
-        if (m_limpaAposGravar) EsvaziaCache();
-        return r;
-    }
-    // A new record goes at the last whole-record boundary (never over record
-    // 0): a partial record that a crash left at the end is written over, so
-    // every later record stays on the grid.
-    if (!m_aberto) {
-        const int r = AbreComTentativas();
-        if (r) return r;
-    }
-    struct stat st {};
-    if (::fstat(m_arquivo.fd(), &st) != 0) {
-        Rastro();
-        return ZTARQ_ERRO_POSICIONAR;
-    }
-    const int64_t tamanho = m_tamanhoRegistro;
-    int64_t limite = (static_cast<int64_t>(st.st_size) / tamanho) * tamanho;
-    if (m_pulaRasgados && limite >= tamanho && limite < static_cast<int64_t>(st.st_size)) {
-        // A record cut short stays where it is, listed, and the new one goes after it.
-        const int r = ListaRasgado(static_cast<int>(limite / tamanho));
-        if (r) return r;
-        limite += tamanho;
-    }
-    if (limite < tamanho) limite = tamanho;
-    int64_t escrito = 0;
-    const int r = GravaComTentativas(limite, false, record, m_tamanhoRegistro, &escrito);
-    EsvaziaCache();
+    if (m_tamanhoRegistro <= 0) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (*position < 0) return ZTARQ_ARGUMENTO_INVALIDO;
+    // A new record goes at the end, on the record grid.
+    if (*position == 0) return AcrescentaRegistros(record, 1, position);
+    int64_t tamanho = 0;
+    int r = PreparaEscrita(&tamanho);
     if (r) return r;
-    *position = static_cast<int>(escrito / tamanho);
-    return 0;
+    const int64_t inicio = static_cast<int64_t>(*position) * m_tamanhoRegistro;
+    // The record just past the last is an append like any other.
+    if (inicio == tamanho) return GravaNoFim(inicio, record, 1, position);
+    int64_t escrito = 0;
+    r = GravaComTentativas(inicio, false, record, m_tamanhoRegistro, &escrito);
+    EsvaziaCache();
+    return r;
 }
 
 int CZTArqEx::GravaRegistroTamanho(const void* data, int* position, int length) {
     if (!position || (!data && length > 0)) return ZTARQ_ARGUMENTO_INVALIDO;
+    // A whole record is a record write, under the rule.
+    if (m_registrosInteiros && length == m_tamanhoRegistro && length > 0) return GravaRegistro(data, position);
     const bool append = *position == 0;
     int64_t escrito = 0;
     const int r = GravaComTentativas(static_cast<int64_t>(*position) * length, append, data, length, &escrito);
@@ -465,6 +587,11 @@ int CZTArqEx::GravaRegistroTamanho(const void* data, int* position, int length) 
 
 int CZTArqEx::GravaRegistroZero(const void* data, int length) {
     if (!data && length > 0) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (m_registrosInteiros && length == m_tamanhoRegistro && length > 0) {
+        int64_t tamanho = 0;
+        const int r = PreparaEscrita(&tamanho);
+        if (r) return r;
+    }
     int64_t escrito = 0;
     const int r = GravaComTentativas(0, false, data, length, &escrito);
     if (m_limpaAposGravar) EsvaziaCache();
@@ -496,7 +623,7 @@ int CZTArqEx::GravaDados(int count, const void* data) {
 
 // ---------------------------------------------------------------- reads
 
-int CZTArqEx::LeDireto(int64_t offset, void* record) {
+int CZTArqEx::LeDireto(int64_t offset, void* record, int64_t comprimento) {
     const int fd = m_arquivo.fd();
     const size_t L = static_cast<size_t>(m_tamanhoRegistro);
     int err = 0;
@@ -506,7 +633,9 @@ int CZTArqEx::LeDireto(int64_t offset, void* record) {
     }
     const bool cabe = m_tamanhoRegistro <= m_tamanhoCache;
     uint8_t* destino = cabe ? m_cache.get() : static_cast<uint8_t*>(record);
-    const size_t pedir = cabe ? static_cast<size_t>(m_tamanhoCache) : L;
+    // Never past the counted length: a tail left by an unfinished append is no record.
+    const int64_t resta = std::max<int64_t>(comprimento - offset, 0);
+    const size_t pedir = static_cast<size_t>(std::min<int64_t>(cabe ? m_tamanhoCache : static_cast<int64_t>(L), resta));
     const ssize_t lidos = LeTudo(fd, destino, pedir, &err);
     if (lidos < 0) {
         Rastro();
@@ -541,15 +670,18 @@ int CZTArqEx::LeRegistro(int n, void* record) {
         const int r = AbreComTentativas();
         if (r) return r;
     }
-    int err = 0;
-    const int64_t tamanho = TamanhoDescritor(m_arquivo.fd(), &err);
-    if (tamanho < 0) {
+    int64_t tamanho = 0;
+    const int r = Comprimento(&tamanho);
+    if (r) return r;
+    // A torn file has no record to read: its last one was cut, and the
+    // others would be answered as if the file were whole.
+    if (m_registrosInteiros && L > 0 && tamanho % L != 0) {
         Rastro();
-        return MensagemLeitura(CausaDeErrno(err));
+        return ZTARQ_REGISTRO_INCOMPLETO;
     }
     // Reading past the last record is how every scan ends: no failure, no trail.
     if (n < 0 || inicio >= tamanho) return ZTARQ_FIM_ARQUIVO;
-    return LeDireto(inicio, record);
+    return LeDireto(inicio, record, tamanho);
 }
 
 int CZTArqEx::LeDados(int count, void* data) {
@@ -624,7 +756,10 @@ int CZTArqEx::GetQuantidadeRegistros() {
     if (m_tamanhoRegistro <= 0) return 0;
     // A file that cannot be opened has no records; an empty one gives -1.
     if (!m_aberto && AbreComTentativas() != 0) return 0;
-    return GetTamanhoArquivo() / m_tamanhoRegistro - 1;
+    if (!m_registrosInteiros) return GetTamanhoArquivo() / m_tamanhoRegistro - 1;
+    int64_t comprimento = 0;
+    if (Comprimento(&comprimento) != 0) return 0;
+    return static_cast<int>((comprimento + m_tamanhoRegistro - 1) / m_tamanhoRegistro - 1);
 }
 
 ULONGLONG CZTArqEx::GetLength() {

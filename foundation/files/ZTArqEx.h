@@ -57,12 +57,28 @@ public:
     int GravaDados(int count, const void* data);
     int Posiciona(char mode, int offset, int* result);
 
-    // For files whose records are found by position from another record
-    // (items, instalments): an append never takes the place of a record cut
-    // short at the end of the file; its position is listed beside the file
-    // ("<file>-RASGADOS", 32-bit positions) and the append goes after it, so
-    // it stays an error to its readers. Every reader honours the list.
-    void SetPulaRasgados(bool on) { m_pulaRasgados = on; }
+    // The whole-record rule, on unless turned off (the till's own store keeps
+    // its own repair of a torn end): a file whose length is no whole number
+    // of records is torn, and every record read (LeRegistro), count
+    // (ContaRegistros) and record write on it answers 16022 with nothing
+    // written. The one exception is an append of this layer that did not
+    // finish (a failed write, a full disk, a kill): before an append, its
+    // first position and record count are noted beside the file
+    // ("<file>-GRAVANDO", two 32-bit values; a note of the position alone
+    // counts one record); a failed append is cut back at once, and the bytes
+    // from a note left behind by a writer that stopped were never
+    // acknowledged: readers leave them out and the next writer cuts them back.
+    // Nothing below a noted position is ever cut. Positions listed as torn by
+    // earlier versions ("<file>-RASGADOS", 32-bit positions) stay errors to
+    // every reader.
+    void SetRegistrosInteiros(bool on) { m_registrosInteiros = on; }
+    bool GetRegistrosInteiros() const { return m_registrosInteiros; }
+    // The records 1..*quantidade after record 0 (none in an empty file), or
+    // 16022 for a torn file, or the error of a file that cannot be opened.
+    int ContaRegistros(int32_t* quantidade);
+    // Appends `count` whole records in one write, noted as above; *position
+    // is the first one's.
+    int AcrescentaRegistros(const void* data, int count, int* position);
     void SetUsaCatalogo(int on) { m_usaCatalogo = on; }
     int GetUsaCatalogo() const { return m_usaCatalogo; }
     void SetLimpaCacheAposGravar(bool on) { m_limpaAposGravar = on; }
@@ -73,6 +89,9 @@ public:
     bool EstaAberto() const { return m_aberto; }
     int GetTamanhoArquivo();
     int GetTamanhoRegistro() const { return m_tamanhoRegistro; }
+    // The records after record 0 (-1 for an empty file, 0 for one that cannot
+    // be opened). Under the whole-record rule a torn last record is counted,
+    // so a scan up to the count reaches it and reads its error.
     int GetQuantidadeRegistros();
     const std::string& GetCaminho() const { return m_caminho; }
 
@@ -99,13 +118,15 @@ public:
     static void SetFonteTicks(DWORD (*fonte)());
 
 private:
-    int LeDireto(int64_t offset, void* record);
+    int LeDireto(int64_t offset, void* record, int64_t comprimento);
+    int Comprimento(int64_t* comprimento);
+    int PreparaEscrita(int64_t* comprimento);
+    int GravaNoFim(int64_t inicio, const void* data, int count, int* position);
     int GravaComTentativas(int64_t offset, bool append, const void* data, int length, int64_t* written);
     bool CacheUtilizavel() const;
     void EsvaziaCache();
     void Rastro();
     bool Rasgado(int n);
-    int ListaRasgado(int n);
 
     std::unique_ptr<uint8_t[]> m_cache;
     int32_t m_tamanhoCache = 0;
@@ -122,7 +143,7 @@ private:
     int32_t m_criar = 0;
     SharedFile m_arquivo;
     SharedFile m_marca;
-    bool m_pulaRasgados = false;
+    bool m_registrosInteiros = true;
     bool m_rasgadosLidos = false;     // the list beside the file, read once per open
     std::vector<int32_t> m_rasgados;
 };

@@ -25,6 +25,9 @@ bool ZtPodeGravarLocal() { return Consulta() == ZtFalhaGravacaoLocal::nenhuma; }
 
 int ZtAbreArquivoLocal(CZTArqEx& arquivo, const std::string& caminho, char modo, int tamanhoRegistro, bool criar) {
     arquivo.SetUsaCatalogo(0);
+    // The till's store keeps its own repair of a torn end (ZtReparaFimArquivo
+    // and its readers' lists), not the servers' whole-record rule.
+    arquivo.SetRegistrosInteiros(false);
     return arquivo.Abre(caminho.c_str(), modo, tamanhoRegistro, criar ? 1 : 0, 1);
 }
 

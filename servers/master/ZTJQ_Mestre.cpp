@@ -168,15 +168,15 @@ HRESULT CZTJQ_Mestre::LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegL
 }
 
 HRESULT CZTJQ_Mestre::BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) {
-    return Protege([&] { return m_base.BuscaPosFinCliente(lPtrCFRT, RegPosFinDplCliPS, ListaRegPosFinDplCXPS); });
+    return ProtegeNaVersao([&] { return m_base.BuscaPosFinCliente(lPtrCFRT, RegPosFinDplCliPS, ListaRegPosFinDplCXPS); });
 }
 
 HRESULT CZTJQ_Mestre::IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps) {
-    return Protege([&] { return m_base.IncluiCXPosFinCliente(lPtrCFRT, RegPosFinDPLCXps); });
+    return ProtegeNaVersao([&] { return m_base.IncluiCXPosFinCliente(lPtrCFRT, RegPosFinDPLCXps); });
 }
 
 HRESULT CZTJQ_Mestre::ExcluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps) {
-    return Protege([&] { return m_base.ExcluiCXPosFinCliente(lPtrCFRT, RegPosFinDPLCXps); });
+    return ProtegeNaVersao([&] { return m_base.ExcluiCXPosFinCliente(lPtrCFRT, RegPosFinDPLCXps); });
 }
 
 HRESULT CZTJQ_Mestre::GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal) {

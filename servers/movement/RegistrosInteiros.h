@@ -1,10 +1,11 @@
 #pragma once
 // The count of a movement record file's records, the one the searches,
-// reports and writers of the cash, pre-sale and DAV servers go by. A file
-// whose length is not a whole number of records (an append interrupted, a
-// copy cut short) answers 16022, the torn-record number: its last record
-// would otherwise be left out of every search and report answered as
-// success, and the next append would land over it.
+// reports and writers of the cash, pre-sale and DAV servers go by: the record
+// layer's (CZTArqEx::ContaRegistros). A file whose length is not a whole
+// number of records (a copy cut short, a damaged disk) answers 16022, the
+// torn-record number: its last record would otherwise be left out of every
+// search and report answered as success, and the next append would land over
+// it.
 #include <cstdint>
 
 #include "foundation/files/ZTArqEx.h"
@@ -18,12 +19,8 @@ inline int ContaRegistrosInteiros(CZTArqEx& arquivo, int32_t* quantidade) {
     if (tamanhoRegistro <= 0) return ZTARQ_ARGUMENTO_INVALIDO;
     if (!arquivo.EstaAberto()) arquivo.GetTamanhoArquivo();   // opens a file opened on first use
     if (!arquivo.EstaAberto()) return ZTARQ_FALHA;
-    const ULONGLONG tamanho = arquivo.GetLength();
-    if (tamanho % static_cast<ULONGLONG>(tamanhoRegistro) != 0) return ZTARQ_REGISTRO_INCOMPLETO;
-    const ULONGLONG registros = tamanho / static_cast<ULONGLONG>(tamanhoRegistro);
-    if (registros > static_cast<ULONGLONG>(INT32_MAX)) return ZTARQ_ARGUMENTO_INVALIDO;
-    *quantidade = registros == 0 ? 0 : static_cast<int32_t>(registros - 1);
-    return 0;
+    // The rule itself is the record layer's, as every reader and writer of it.
+    return arquivo.ContaRegistros(quantidade);
 }
 
 // The same, a failure written to the server's log with the file's path.

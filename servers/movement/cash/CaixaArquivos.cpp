@@ -60,12 +60,6 @@ int CJQArquivo::QtdRegistros(int* quantidade) {
     return r;
 }
 
-int CJQArquivo::CortaApos(int registros) {
-    if (registros < 0) return ERRO_CX_ARGUMENTO;
-    const ULONGLONG tamanho = static_cast<ULONGLONG>(registros + 1) * static_cast<ULONGLONG>(TamanhoRegistro());
-    return m_arquivo.SetLength(tamanho) ? 0 : ZTARQ_ERRO_POSICIONAR;
-}
-
 void CJQArquivo::GetNomeArquivo(std::string* nome) const { *nome = NomeArquivoData(m_data); }
 
 int CJQArquivo::Abre() { return AbreArquivo(m_arquivo); }
@@ -109,7 +103,6 @@ int CJQArquivo::AbreArquivo(CZTArqEx& arquivo) {
     const int r = arquivo.Abre(caminho.c_str(), static_cast<char>(m_modo), TamanhoRegistro(), m_criaArquivo, abrirJa);
     arquivo.LimpaCache();
     arquivo.SetLimpaCacheAposGravar(true);
-    arquivo.SetPulaRasgados(PulaRasgados());
     return r;
 }
 
@@ -134,10 +127,10 @@ int CJQArquivo::GravaRegistro(CZTArqEx& arquivo, const void* buffer, int* posica
     return arquivo.GravaRegistro(buffer, posicao);
 }
 
-// The pair goes to the file's end in one O_APPEND write, so it lands after
-// whatever is there even if a writer without the folder mark appended in
-// between: it can never overwrite another pair. The mark still keeps a torn
-// tail from being cut under another writer.
+// The pair is one append of two records: it lands at the file's end on the
+// record grid (the folder mark and the writer's open keep any other writer
+// out); a torn file takes none, and only this append's own bytes are ever
+// cut back (the record layer), never a pair an item points to.
 int CJQArqCupomPisCofins::GravaPar(const void* dois, int* posicao) {
     if (!dois || !posicao) return ERRO_CX_PONTEIRO;
     if (!m_arquivo.EstaAberto()) {
@@ -145,22 +138,7 @@ int CJQArqCupomPisCofins::GravaPar(const void* dois, int* posicao) {
         if (r != 0) return r;
     }
     m_arquivo.LimpaCache();
-    const std::string& caminho = m_arquivo.GetCaminho();
-    CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (!fd.Aberto()) return ZTARQ_ERRO_POSICIONAR;
-    struct stat st {};
-    int r = ::fstat(fd.Fd(), &st) == 0 ? 0 : ZTARQ_ERRO_POSICIONAR;
-    // A partial record that a crash left at the end is cut off first (record
-    // 0 stays whole).
-    const off_t limite = std::max<off_t>((st.st_size / 44) * 44, 44);
-    if (r == 0 && limite != st.st_size && ::ftruncate(fd.Fd(), limite) != 0) r = ZTARQ_ERRO_POSICIONAR;
-    if (r == 0 && ::write(fd.Fd(), dois, 88) != 88) r = ZTARQ_ERRO_HARDWARE;
-    const off_t fim = r == 0 ? ::lseek(fd.Fd(), 0, SEEK_CUR) : -1;
-    fd.Fecha();
-    if (r != 0) return r;
-    if (fim < 88 || fim % 44 != 0) return ZTARQ_ERRO_POSICIONAR;
-    *posicao = static_cast<int>((fim - 88) / 44);
-    return 0;
+    return m_arquivo.AcrescentaRegistros(dois, 2, posicao);
 }
 
 // ---------------------------------------------------------------- CBolvarControleArquivo

@@ -227,18 +227,12 @@ public:
     virtual int Grava(const void* buffer, int* posicao);
     virtual int TamanhoRegistro() const = 0;
     // The file's records (1..*quantidade); a file cut inside a record answers
-    // 16022 (ContaRegistrosInteiros), one that cannot be opened its error.
+    // 16022 (CZTArqEx::ContaRegistros), one that cannot be opened its error.
     int QtdRegistros(int* quantidade);
-    // Cuts the file back to its records 0..registros (the writer's recovery
-    // of its own interrupted append).
-    int CortaApos(int registros);
     virtual void GetNomeArquivo(std::string* nome) const;
     virtual int Abre();
     virtual int Fecha();
     virtual std::string NomeArquivoData(uint16_t dma) const = 0;
-    // Records found by position from a coupon header (items, instalments,
-    // cheques): an append never takes the place of a torn record.
-    virtual bool PulaRasgados() const { return false; }
 
     // Makes the object's file the file of that day in that mode and opens it.
     int Reabre(char modo, uint8_t criaArquivo, uint16_t dma);
@@ -286,17 +280,14 @@ public:
 class CJQArqCupomItem final : public CJQArqCupomDia<208> {
 public:
     explicit CJQArqCupomItem(const std::string& p) : CJQArqCupomDia(p, "CI") {}
-    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomParcela final : public CJQArqCupomDia<64> {
 public:
     explicit CJQArqCupomParcela(const std::string& p) : CJQArqCupomDia(p, "CP") {}
-    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomCheque final : public CJQArqCupomDia<352> {
 public:
     explicit CJQArqCupomCheque(const std::string& p) : CJQArqCupomDia(p, "CQ") {}
-    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomPisCofins final : public CJQArqCupomDia<44> {
 public:

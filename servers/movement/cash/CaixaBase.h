@@ -248,13 +248,7 @@ private:
     // The folder is not at this build's data version, or an upgrade step is
     // pending (the reason logged): writers answer 2081 under their mark.
     bool AtualizacaoPendente() const;
-    // A header append's note (NotaAcrescimo), written before the header
-    // (AnotaAcrescimo); a header file torn exactly at the noted position is
-    // the writer's own interrupted append and is cut back (RecuperaAcrescimo);
-    // any other torn header file stays an error.
-    std::string NotaAcrescimo(CJQArquivo& cc) const;
-    int AnotaAcrescimo(CJQArquivo& cc, int32_t posicao);
-    bool RecuperaAcrescimo(CJQArquivo& cc);
+    int ConfereFilhosDoDia(CJQArqCupomCabecalho& cc, int quantidade, uint16_t dma);
     HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
     // --- Coupon reading, searches, cancellation, marks and cheque withdrawal

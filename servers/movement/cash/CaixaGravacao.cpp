@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -73,11 +74,10 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
         return HR(r);
     }
     // A day file cut inside a record takes no write: an append would land
-    // after (or over) a coupon no search can read. Only this writer's own
-    // interrupted append (its note names the torn position) is cut back.
+    // after (or over) a coupon no search can read. Only a writer's own
+    // interrupted append is left out here and cut back by the record layer.
     int quantidade = 0;
     r = cc.QtdRegistros(&quantidade);
-    if (r == ZTARQ_REGISTRO_INCOMPLETO && RecuperaAcrescimo(cc)) r = cc.QtdRegistros(&quantidade);
     if (r != 0) {
         GravaLog("CCaixaBase::GravaCX: arquivo com registro incompleto ou ilegível. Erro=%i, Arq=%s", r,
                  Caminho(cc).c_str());
@@ -85,6 +85,12 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     }
     // A rewrite names a stored header of the same coupon; nothing is written otherwise.
     if (lPosicaoIn < 0 || lPosicaoIn > quantidade) return HR(ERRO_CX_ARGUMENTO);
+    r = ConfereFilhosDoDia(cc, quantidade, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: cupom do dia aponta para item ou parcela fora do arquivo. Erro=%i, Arq=%s", r,
+                 Caminho(cc).c_str());
+        return HR(r);
+    }
     std::set<int32_t> paresDoCupom;
     if (lPosicaoIn > 0) {
         REG_CX_CC_DISCO guardado;
@@ -128,46 +134,42 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     }
     r = cc.Reabre('G', 1, dma);
     int posicao = lPosicaoIn;
-    const bool acrescimo = lPosicaoIn == 0;
-    if (r == 0 && acrescimo) r = AnotaAcrescimo(cc, quantidade + 1);
     if (r == 0) r = cc.Grava(&disco, &posicao);
     if (r != 0) {
         GravaLog("CCaixaBase::GravaCX: erro gravar cupom. Erro=%i, Arq=%s", r, Caminho(cc).c_str());
         return HR(r);
     }
-    if (acrescimo) ::unlink(NotaAcrescimo(cc).c_str());
     *lPosicaoOut = posicao;
     return S_OK;
 }
 
-// The note of a header append in progress: "<day file>-GRAVANDO" holding the
-// position being appended (4 bytes), written before the header and removed
-// after it, under the folder mark of kind 4.
-std::string CCaixaBase::NotaAcrescimo(CJQArquivo& cc) const { return Caminho(cc) + "-GRAVANDO"; }
-
-int CCaixaBase::AnotaAcrescimo(CJQArquivo& cc, int32_t posicao) {
-    const CDescritor fd(::open(NotaAcrescimo(cc).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!fd.Aberto()) return ZTARQ_ERRO_POSICIONAR;
-    return ::write(fd.Fd(), &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) ? 0
-                                                                                                : ZTARQ_ERRO_POSICIONAR;
-}
-
-bool CCaixaBase::RecuperaAcrescimo(CJQArquivo& cc) {
-    int32_t anotada = 0;
-    {
-        const CDescritor fd(::open(NotaAcrescimo(cc).c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.Aberto() || ::read(fd.Fd(), &anotada, sizeof anotada) != static_cast<ssize_t>(sizeof anotada))
-            return false;
+// Every item and instalment a stored header of the day names lies inside its
+// file: a child file that lost whole records (cut, emptied) takes no write,
+// as the next coupon's children would land in places a stored coupon reads
+// as its own. A header of zeros names none (its readers refuse it).
+int CCaixaBase::ConfereFilhosDoDia(CJQArqCupomCabecalho& cc, int quantidade, uint16_t dma) {
+    int64_t fimItens = 0, fimParcelas = 0;
+    for (int pos = 1; pos <= quantidade; ++pos) {
+        REG_CX_CC_DISCO h;
+        const int r = cc.Le(pos, &h);
+        if (r == ZTARQ_REGISTRO_INCOMPLETO) continue;
+        if (r != 0) return r;
+        if (h.lPonteiroItens > 0 && h.iQtdItens > 0)
+            fimItens = std::max<int64_t>(fimItens, int64_t{h.lPonteiroItens} + h.iQtdItens - 1);
+        if (h.lPonteiroParcelas > 0 && h.iQtdParcelas > 0)
+            fimParcelas = std::max<int64_t>(fimParcelas, int64_t{h.lPonteiroParcelas} + h.iQtdParcelas - 1);
     }
-    struct stat st {};
-    if (::stat(Caminho(cc).c_str(), &st) != 0 || anotada < 1 ||
-        st.st_size / cc.TamanhoRegistro() != static_cast<off_t>(anotada))
-        return false;
-    // The torn record is the header this writer was appending when it
-    // stopped: that coupon was never acknowledged.
-    if (cc.CortaApos(anotada - 1) != 0) return false;
-    GravaLog("CCaixaBase::GravaCX: gravação interrompida desfeita na posição %d, Arq=%s", anotada, Caminho(cc).c_str());
-    return true;
+    const auto confere = [&](CJQArquivo& filhos, int64_t fim) {
+        if (fim == 0) return 0;
+        // Named children and no file: it was lost, and is not made anew empty.
+        int r = filhos.Reabre('G', 0, dma);
+        int n = 0;
+        if (r == 0) r = filhos.QtdRegistros(&n);
+        if (r == 0 && n < fim) r = ZTARQ_REGISTRO_INCOMPLETO;
+        return r;
+    };
+    const int r = confere(*m_arquivos.Item(), fimItens);
+    return r != 0 ? r : confere(*m_arquivos.Parcela(), fimParcelas);
 }
 
 HRESULT CCaixaBase::SolicitaNSU(int32_t prevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu) {

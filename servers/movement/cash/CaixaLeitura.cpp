@@ -205,6 +205,11 @@ HRESULT CCaixaBase::LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagR
     const std::string caminho = Caminho(cc);
     const uint32_t coo = static_cast<uint32_t>(numero);
     REG_CX_CC_DISCO d;
+    // A torn day file answers its error before the index is asked: "not
+    // found" there would hide the cut coupon.
+    int quantidade = 0;
+    r = cc.QtdRegistros(&quantidade);
+    if (r != 0) return HR(r);
 
     // The index names the lowest position of the pair; that header confirms it.
     uint32_t indicada = 0;
@@ -214,9 +219,6 @@ HRESULT CCaixaBase::LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagR
             return LeCupomDoDisco(d, static_cast<int32_t>(indicada), dia, saida);
         CIndiceCOO::Esquece(caminho);
     }
-    int quantidade = 0;
-    r = cc.QtdRegistros(&quantidade);
-    if (r != 0) return HR(r);
     for (int pos = 1; pos <= quantidade; ++pos) {
         r = cc.Le(pos, &d);
         if (r != 0) return HR(r);

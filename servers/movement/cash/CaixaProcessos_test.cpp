@@ -246,7 +246,8 @@ TEST_F(CaixaProcessos, MortoNoMeioDeUmCupom) {
     ASSERT_EQ(depois.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
     int mortes = 0;
     bool terminou = false;
-    for (int n = 1; n <= 40 && !terminou; ++n) {
+    // Each append takes two writes (its note, then the record).
+    for (int n = 1; n <= 80 && !terminou; ++n) {
         for (const char* bytes : {"0", "100"}) {
             const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, 4, 2014) + 2 * n + (bytes[0] == '0' ? 0 : 1));
             std::vector<std::string> args = Cliente("local", programa, 2, dia, false);
@@ -277,26 +278,30 @@ TEST_F(CaixaProcessos, MortoNoMeioDeUmCupom) {
     EXPECT_TRUE(terminou);
     EXPECT_GE(mortes, 8);   // two items with their pairs, an instalment with its cheques, the header
 
-    // Likewise after 100 bytes planted on the item file; 100 bytes planted on
-    // the header file, which no writer of this server left, are an error
-    // that takes no write.
-    const uint16_t dia = MontaDMA(1, 6, 2014);
+    // 100 bytes planted on the item file or the header file, which no writer
+    // of this server left, are an error that takes no write; once the file is
+    // whole again the next coupon lands after the first (a day past those of
+    // the kills above).
+    const uint16_t dia = MontaDMA(1, 11, 2014);
     int32_t posicao = 0;
     ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 2, dia, false), 1, &posicao), S_OK);
-    const auto planta = [&](const char* tipo) {
-        std::ofstream f(m_pasta + NomeArquivoDiaCaixa(dia, tipo), std::ios::app | std::ios::binary);
-        f << std::string(100, 'x');
-    };
-    planta("CI");
+    for (const char* tipo : {"CI", "CC"}) {
+        SCOPED_TRACE(tipo);
+        const std::string caminho = m_pasta + NomeArquivoDiaCaixa(dia, tipo);
+        const std::string inteiro = ConteudoArquivo(caminho);
+        std::ofstream(caminho, std::ios::app | std::ios::binary) << std::string(100, 'x');
+        const std::string cabecalhos = ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC"));
+        const std::string itens = ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CI"));
+        EXPECT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 4, dia, false), 1, &posicao),
+                  static_cast<HRESULT>(0x80043E96u));
+        EXPECT_EQ(ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC")), cabecalhos);
+        EXPECT_EQ(ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CI")), itens);
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << inteiro;
+    }
     ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 3, dia, false), 1, &posicao), S_OK);
     EXPECT_EQ(posicao, 2);
     for (int pos = 1; pos <= 2; ++pos) EXPECT_EQ(ConfereCupom(m_base, dia, pos), "");
     m_base.Arquivos().FechaTodos();
-    planta("CC");
-    const std::string cabecalhos = ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC"));
-    EXPECT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 4, dia, false), 1, &posicao),
-              static_cast<HRESULT>(0x80043E96u));
-    EXPECT_EQ(ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC")), cabecalhos);
 }
 
 // Bolvar itself killed at its n-th write since it started, for every n of
@@ -312,7 +317,8 @@ TEST_F(CaixaProcessos, BolvarMortoNoMeioDeUmCupom) {
     ASSERT_EQ(depois.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
     bool terminou = false;
     int mortes = 0;
-    for (int n = 1; n <= 40 && !terminou; ++n) {
+    // Each append takes two writes (its note, then the record).
+    for (int n = 1; n <= 80 && !terminou; ++n) {
         const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, 8, 2014) + n);
         std::vector<std::string> args = Cliente("socket", outro, 0, dia, false);
         args.push_back("write");

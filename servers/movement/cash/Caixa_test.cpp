@@ -431,11 +431,19 @@ TEST_F(Caixa, ParesPisCofins) {
     const std::string pc = Arquivo("140305PC.DAT");
     EXPECT_EQ(cx.GravaPisCofins(KEY_PIS_COFINS{dia, 10}, par, &k), kArgumento);
     EXPECT_EQ(Arquivo("140305PC.DAT"), pc);
-    // A torn tail: the next pair lands on whole records.
-    {
-        std::ofstream f(m_pasta + "140305PC.DAT", std::ios::app | std::ios::binary);
-        f << std::string(30, 'x');
+    // A torn end no writer of this server left (bytes past the last pair, or
+    // the last pair cut): no pair is read or written, not even over the cut
+    // one, which an acknowledged item points to.
+    const HRESULT kIncompleto = static_cast<HRESULT>(0x80043E96u);
+    for (const std::string& rasgado : {pc + std::string(30, 'x'), pc.substr(0, pc.size() - 30)}) {
+        std::ofstream(m_pasta + "140305PC.DAT", std::ios::binary | std::ios::trunc) << rasgado;
+        EXPECT_EQ(cx.GravaPisCofins(KEY_PIS_COFINS{dia, 0}, par, &k), kIncompleto);
+        EXPECT_EQ(cx.GravaPisCofins(KEY_PIS_COFINS{dia, 7}, par, &k), kIncompleto);
+        EXPECT_EQ(cx.LePisCofins(KEY_PIS_COFINS{dia, 1}, &lido), kIncompleto);
+        EXPECT_EQ(Arquivo("140305PC.DAT"), rasgado);
     }
+    // Whole again, the next pair lands after the last.
+    std::ofstream(m_pasta + "140305PC.DAT", std::ios::binary | std::ios::trunc) << pc;
     ASSERT_EQ(cx.GravaPisCofins(KEY_PIS_COFINS{dia, 0}, par, &k), S_OK);
     EXPECT_EQ(k.lPos, 11u);
     EXPECT_EQ(Arquivo("140305PC.DAT").size(), 13u * 44u);
@@ -702,26 +710,29 @@ TEST_F(Caixa, CaudaRasgadaNaoDesalinhaOsRegistros) {
         std::ofstream f(m_pasta + nome, std::ios::app | std::ios::binary);
         f << std::string(100, 'x');
     };
-    planta("140305CI.DAT");
+    // A torn item file or header file that no writer of this server left is
+    // an error: nothing is written over it or after it, in any day file.
+    for (const char* nome : {"140305CI.DAT", "140305CC.DAT"}) {
+        SCOPED_TRACE(nome);
+        const std::string inteiro = Arquivo(nome);
+        planta(nome);
+        const std::string cabecalhos = Arquivo("140305CC.DAT");
+        const std::string itens = Arquivo("140305CI.DAT");
+        EXPECT_EQ(cx.GravaCX(0, c, 1, &pos), static_cast<HRESULT>(0x80043E96u));
+        EXPECT_EQ(Arquivo("140305CC.DAT"), cabecalhos);
+        EXPECT_EQ(Arquivo("140305CI.DAT"), itens);
+        EXPECT_EQ(Arquivo("140305CC.DAT").size(), 2 * 208u + (nome[6] == 'C' && nome[7] == 'C' ? 100 : 0));
+        std::ofstream(m_pasta + nome, std::ios::binary | std::ios::trunc) << inteiro;
+    }
+    // Whole again, the next coupon lands after the first, its item after the first's.
     ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);
     EXPECT_EQ(pos, 2);
     const std::string cc = Arquivo("140305CC.DAT");
     const std::string ci = Arquivo("140305CI.DAT");
-    // Items are found by position: the torn one keeps its place (listed
-    // beside the file) and the new item goes after it.
     EXPECT_EQ(cc.size(), 3 * 208u);
-    EXPECT_EQ(ci.size(), 4 * 208u);
-    EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 3u);
-    EXPECT_EQ(LeCampo<uint32_t>(ci, 3 * 208 + 68), 1u);
-    EXPECT_EQ(Arquivo("140305CI.DAT-RASGADOS"), std::string("\x02\0\0\0", 4));
-    // A torn header no writer of this server left is an error: nothing is
-    // written over it or after it.
-    planta("140305CC.DAT");
-    const std::string cortado = Arquivo("140305CC.DAT");
-    const std::string itens = Arquivo("140305CI.DAT");
-    EXPECT_EQ(cx.GravaCX(0, c, 1, &pos), static_cast<HRESULT>(0x80043E96u));
-    EXPECT_EQ(Arquivo("140305CC.DAT"), cortado);
-    EXPECT_EQ(Arquivo("140305CI.DAT"), itens);
+    EXPECT_EQ(ci.size(), 3 * 208u);
+    EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 2u);
+    EXPECT_EQ(LeCampo<uint32_t>(ci, 2 * 208 + 68), 1u);
 }
 
 }  // namespace

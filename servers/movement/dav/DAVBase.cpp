@@ -239,8 +239,6 @@ HRESULT GravaLista(CDAVBase& base, const char* prefixo, uint16_t ma, uint32_t do
     CZTArqEx arquivo;
     int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(Disco), 1, 1);
     if (r != 0) return CDAVBase::HR(r);
-    // Found by position from the DAV: never over a torn record.
-    arquivo.SetPulaRasgados(true);
     for (size_t k = 0; k < lista.size(); ++k) {
         Disco d;
         converte(lista[k], &d);

@@ -7,6 +7,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/BuscaPosicoes.h"
+#include "servers/movement/FilhosDoCabecalho.h"
 #include "servers/movement/RegistrosInteiros.h"
 #include "servers/movement/dav/DAVBase.h"
 #include "servers/shell/ContagemLista.h"
@@ -146,6 +147,13 @@ HRESULT CDAVBase::GravaDAVMarcado(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& reg
     // A month file cut inside a record takes no write (nothing appended after it).
     int32_t total = 0;
     r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r == 0) {
+        // The month's headers against their item and instalment files.
+        r = ConfereFilhosDosCabecalhos<REG_DV_DISCO>(arquivo, total, CaminhoMes("JQID", ma), sizeof(REG_ID_DISCO),
+                                                     CaminhoMes("JQPD", ma), sizeof(tagREG_JQ_PARCELAS_DAVPS));
+        if (r != 0)
+            GravaLog("DAV do mês aponta para item ou parcela fora do arquivo: %s, Erro: %d", caminho.c_str(), r);
+    }
     if (r != 0) return HR(r);
     REG_DV_DISCO disco;
     ConverteCabecalhoGravacao(reg, &disco);

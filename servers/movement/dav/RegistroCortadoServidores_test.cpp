@@ -5,11 +5,14 @@
 // appends after it (the folder's data files stay byte for byte).
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,8 @@ TEST_F(QuatroServidores, ArquivoCortadoEhErroEmBuscasERelatoriosENadaSeGravaDepo
         {"GeraRelatorioCaixa", [&] { return caixa->GeraRelatorioCaixa(relatorios + "cx.txt", "Caixa", "Loja", soDia); }},
         {"GeraRelatorioVendas", [&] { return caixa->GeraRelatorioVendas(relatorios + "v.txt", "Vendas", "Loja", soDia); }},
         {"GravaCX", [&] { int32_t p = 0; return caixa->GravaCX(0, Cupom(14, dia), m_sessao, &p); }},
+        {"LeCXNrCupom(13)", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCXNrCupom(13, 1, dia, &c); }},
+        {"LeCXNrCupom(99)", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCXNrCupom(99, 1, dia, &c); }},
         {"BuscaPonteiros(APL)", [&] { tagREG_PTRS_JQ_APLPS p; return apl->BuscaPonteiros(filtroAPL, &p); }},
         {"BuscarChaves", [&] { tagREG_JQ_CHAVESPS c; return apl->BuscarChaves(&c); }},
         {"GeraRelatorioPreVendas",
@@ -115,6 +120,122 @@ TEST_F(QuatroServidores, ArquivoCortadoEhErroEmBuscasERelatoriosENadaSeGravaDepo
     soOntem.iDMA = soOntem.iDataInicial = soOntem.iDataFinal = ontem;
     ASSERT_EQ(caixa->BuscaPonteiros(soOntem, &ontemPosicoes), S_OK);
     EXPECT_EQ(ontemPosicoes.iQtd, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Tabrin's COO-log month, Mapa Resumo and integration-key month files, each
+// with three records, cut at several bytes inside the last one: every read,
+// search, report and write of that file answers 16022 and no byte of the
+// folder changes (the count used to round down: two of three answered as
+// success, and the next write landed over the cut record).
+TEST_F(QuatroServidores, ArquivosDoMestreCortadosSaoErroEmTodaChamada) {
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    IZTJQ_Mestre* mestre = m_mestre.get();
+    const uint16_t dia = MontaDMA(31, 7, 2014);
+    const std::string relatorios = m_root.path() + "relatorios/LOJA/";
+    fs::create_directories(relatorios);
+
+    int32_t posicao = 0;
+    for (uint32_t k = 1; k <= 3; ++k) {
+        _REG_JQ_LOGCOO l{};
+        l.lNumeroCOO = 100 + k;
+        l.iData = dia;
+        l.iPonteiroECF = 1;
+        l.cTipoOperacao = 1;
+        std::memcpy(l.cNumeroSerial, "SERIE1", 6);
+        ASSERT_EQ(mestre->GravaLogCOO(0, l, &posicao), S_OK);
+        ASSERT_EQ(posicao, static_cast<int32_t>(k));
+        _REG_JQ_MAPA_RESUMOPS m{};
+        m.iDataMovimento = dia;
+        m.iPonteiroECF = static_cast<uint16_t>(k);
+        ASSERT_EQ(mestre->GravaMapaResumo(0, m, m_sessao, &posicao), S_OK);
+        ASSERT_EQ(posicao, static_cast<int32_t>(k));
+        _REG_JQ_CHAVES_INTEGRACAOPS c{};
+        c.lNrCupomFiscal = static_cast<int32_t>(500 + k);
+        c.iDataMovimento = dia;
+        c.iPonteiroECF = 1;
+        ASSERT_EQ(mestre->GravaCHVIntegracao(0, c, m_sessao, &posicao), S_OK);
+        ASSERT_EQ(posicao, static_cast<int32_t>(k));
+    }
+    // Whole, they read.
+    _REG_JQ_LOGCOO ultimo{};
+    ASSERT_EQ(mestre->LeUltimoLogCOO(1, &ultimo), S_OK);
+    EXPECT_EQ(ultimo.lNumeroCOO, 103u);
+    tagREG_TAB_JQ_CHAVES_INTEGRACAOPS chaves;
+    ASSERT_EQ(mestre->LeCHVIntegracao(dia, 1, &chaves), S_OK);
+    EXPECT_EQ(chaves.iQtd, 3);
+
+    struct Arquivo {
+        const char* nome;
+        std::vector<Chamada> chamadas;
+    };
+    tagREG_PTRS_JQ_LOGCOOPS umLog;
+    umLog.lQtd = 1;
+    umLog.pData = {dia};
+    umLog.pPonteiros = {1};
+    const Arquivo arquivos[] = {
+        {"1407LCOO.DAT",
+         {{"LeListaLogCOO", [&] { tagREG_TAB_JQ_LOGCOOPS t; return mestre->LeListaLogCOO(dia, dia, &t); }},
+          {"BuscaPonteirosLogCOO", [&] { tagREG_PTRS_JQ_LOGCOOPS p; return mestre->BuscaPonteirosLogCOO(dia, dia, &p); }},
+          {"BuscaRegistrosLogCOO", [&] { tagREG_TAB_JQ_LOGCOOPS t; return mestre->BuscaRegistrosLogCOO(umLog, &t); }},
+          {"GeraRelatorioLogCOO",
+           [&] { return mestre->GeraRelatorioLogCOO(dia, dia, 1, 0, relatorios + "log.csv", "Log", "Loja"); }},
+          {"LeUltimoLogCOO", [&] { _REG_JQ_LOGCOO l; return mestre->LeUltimoLogCOO(1, &l); }},
+          {"RepeteUltimoLogCOO", [&] { return mestre->RepeteUltimoLogCOO(1, 2); }},
+          {"GetModoOperacao", [&] { uint8_t modo = 0; return mestre->GetModoOperacao(1, &modo); }},
+          {"GravaLogCOO", [&] {
+               _REG_JQ_LOGCOO l{};
+               l.lNumeroCOO = 104;
+               l.iData = dia;
+               l.iPonteiroECF = 1;
+               int32_t p = 0;
+               return mestre->GravaLogCOO(0, l, &p);
+           }}}},
+        {"JQMAPRES.DAT",
+         {{"LeMapaResumo", [&] { _REG_JQ_MAPA_RESUMOPS m; int32_t p = 0; return mestre->LeMapaResumo(3, dia, &m, &p); }},
+          {"LeUltimoMapaResumo",
+           [&] { _REG_JQ_MAPA_RESUMOPS m; int32_t p = 0; return mestre->LeUltimoMapaResumo(1, &m, &p); }},
+          {"GeraRelMapaResumo",
+           [&] { return mestre->GeraRelMapaResumo(0, 0, dia, dia, "Loja", relatorios + "mapa.csv", "Mapa"); }},
+          {"GravaMapaResumo", [&] {
+               _REG_JQ_MAPA_RESUMOPS m{};
+               m.iDataMovimento = dia;
+               m.iPonteiroECF = 4;
+               int32_t p = 0;
+               return mestre->GravaMapaResumo(0, m, m_sessao, &p);
+           }}}},
+        {"CVIN0714.DAT",
+         {{"LeCHVIntegracao", [&] { tagREG_TAB_JQ_CHAVES_INTEGRACAOPS t; return mestre->LeCHVIntegracao(dia, 1, &t); }},
+          {"LeCHVIntegracaoQuemGerou",
+           [&] { _REG_JQ_CHAVES_INTEGRACAOPS c; return mestre->LeCHVIntegracaoQuemGerou(dia, 1, &c); }},
+          {"GravaCHVIntegracao", [&] {
+               _REG_JQ_CHAVES_INTEGRACAOPS c{};
+               c.lNrCupomFiscal = 599;
+               c.iDataMovimento = dia;
+               c.iPonteiroECF = 1;
+               int32_t p = 0;
+               return mestre->GravaCHVIntegracao(0, c, m_sessao, &p);
+           }}}},
+    };
+    for (const Arquivo& a : arquivos) {
+        const std::string caminho = m_pasta + a.nome;
+        const std::string inteiro = ConteudoArquivo(caminho);
+        // Record 0 and three records.
+        ASSERT_EQ(inteiro.size() % 4, 0u) << a.nome;
+        const size_t tamanho = inteiro.size() / 4;
+        for (const size_t corte : {size_t{1}, tamanho / 2, tamanho - 1}) {
+            SCOPED_TRACE(std::string(a.nome) + " cortado em " + std::to_string(corte));
+            std::ofstream(caminho, std::ios::binary | std::ios::trunc) << inteiro.substr(0, inteiro.size() - corte);
+            const auto antes = DadosDaPasta(m_pasta);
+            for (const Chamada& c : a.chamadas) EXPECT_EQ(c.chama(), kIncompleto) << c.nome;
+            EXPECT_TRUE(DadosDaPasta(m_pasta) == antes) << "a pasta mudou";
+            EXPECT_TRUE(fs::is_empty(relatorios));
+        }
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << inteiro;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
     umDAV.iQtd = 1;
     umDAV.pPonteiros = {1};
 
+    // A credit movement of customer 1, as a till sends it.
+    tagREG_POS_FIN_DPL_CX movimentoCliente{};
+    movimentoCliente.lPtrCFRT = 1;
+
     struct Chamada {
         const char* nome;
         std::function<HRESULT()> chama;
@@ -104,6 +108,14 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
          }},
         {"LeCHVIntegracao", [&] { tagREG_TAB_JQ_CHAVES_INTEGRACAOPS t; return mestre->LeCHVIntegracao(dia, 1, &t); }},
         {"GetModoOperacao", [&] { uint8_t modo = 0; return mestre->GetModoOperacao(1, &modo); }},
+        // The customers' financial position: the upgrade deletes its files.
+        {"BuscaPosFinCliente", [&] {
+             tagREG_POS_FIN_DPL_CLI p;
+             tagREG_LISTA_POS_FIN_DPL_CX l;
+             return mestre->BuscaPosFinCliente(1, &p, &l);
+         }},
+        {"IncluiCXPosFinCliente", [&] { return mestre->IncluiCXPosFinCliente(1, movimentoCliente); }},
+        {"ExcluiCXPosFinCliente", [&] { return mestre->ExcluiCXPosFinCliente(1, movimentoCliente); }},
         {"GravaCX", [&] { int32_t p = 0; return caixa->GravaCX(0, Cupom(900, dia), m_sessao, &p); }},
         {"LeCX", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCX(1, dia, &c); }},
         {"LeCXFisco", [&] { tagREG_JQ_CX_CCPS c; return caixa->LeCXFisco(1, dia, &c); }},

@@ -198,8 +198,6 @@ HRESULT GravaLista(CAPLBase& base, const char* prefixo, uint16_t dma, const std:
     if (caminho.empty()) return CAPLBase::HR(ERRO_APL_ESTADO);
     int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(Disco), 1, 1);
     if (r != 0) return CAPLBase::HR(r);
-    // Found by position from the pre-sale: never over a torn record.
-    arquivo.SetPulaRasgados(true);
     for (size_t k = 0; k < lista.size(); ++k) {
         Disco d;
         converte(lista[k], &d);

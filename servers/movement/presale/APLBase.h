@@ -12,6 +12,7 @@
 
 #include "contracts/servers/IZTJQ_APL.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
+#include "foundation/files/ZTArqEx.h"
 #include "servers/movement/presale/APLArquivos.h"
 #include "servers/movement/presale/SequenciaJQ.h"
 #include "suite/felvor/MontaRelatorio.h"
@@ -156,6 +157,9 @@ public:
     // The month file of an MA, e.g. "<pasta>JQAP0714.DAT".
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;
     static HRESULT HR(int n);
+    // Every item and instalment the month's stored headers name lies inside
+    // its file (servers/movement/FilhosDoCabecalho.h); else 16022, logged.
+    int ConfereFilhos(CZTArqEx& cabecalhos, int32_t registros, uint16_t ma) const;
 
 private:
     std::string CaminhoLog() const override;

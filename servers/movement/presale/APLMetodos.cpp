@@ -6,6 +6,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/BuscaPosicoes.h"
+#include "servers/movement/FilhosDoCabecalho.h"
 #include "servers/movement/RegistrosInteiros.h"
 #include "servers/movement/presale/APLBase.h"
 #include "servers/shell/ContagemLista.h"
@@ -165,6 +166,7 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     // A month file cut inside a record takes no write (nothing appended after it).
     int32_t registros = 0;
     r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r == 0) r = ConfereFilhos(arquivo, registros, ma);
     if (r != 0) return HR(r);
     if (posicao > 0) {
         REG_AP_DISCO guardado;
@@ -198,6 +200,17 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     if (r != 0) return HR(r);
     *pulChaveOut = MontaChaveMA(ma, static_cast<uint32_t>(escrito));
     return S_OK;
+}
+
+// The month's headers against their item and instalment files (logged).
+int CAPLBase::ConfereFilhos(CZTArqEx& cabecalhos, int32_t registros, uint16_t ma) const {
+    const int r = ConfereFilhosDosCabecalhos<REG_AP_DISCO>(cabecalhos, registros, CaminhoMes("JQIA", ma),
+                                                          sizeof(REG_IA_DISCO), CaminhoMes("JQPA", ma),
+                                                          sizeof(REG_PA_DISCO));
+    if (r != 0)
+        GravaLog("Pré-venda do mês aponta para item ou parcela fora do arquivo: %s, Erro: %d",
+                 cabecalhos.GetCaminho().c_str(), r);
+    return r;
 }
 
 // ---------------------------------------------------------------- GravaAPL
@@ -236,6 +249,7 @@ HRESULT CAPLBase::GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32
     // A month file cut inside a record takes no write (nothing appended after it).
     int32_t registros = 0;
     r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r == 0) r = ConfereFilhos(arquivo, registros, ma);
     if (r != 0) return HR(r);
     if (lPosicaoIn > 0) {
         tagREG_JQ_APLPS guardado;

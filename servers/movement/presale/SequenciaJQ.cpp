@@ -52,6 +52,9 @@ int CZTSequenciaJQ::Obtem(const std::string& pasta, uint16_t filial, uint16_t ec
     *numero = 0;
     const std::string caminho = ConcatenaCaminho(pasta, m_nome);
     CZTArqEx arquivo;
+    // The journal keeps its own rule below (a torn tail is no record and is
+    // written over), not the record layer's whole-record refusal.
+    arquivo.SetRegistrosInteiros(false);
     int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_SEQ_DISCO), 1, 1);
     if (r != 0) return r;
     struct stat st {};

@@ -163,6 +163,16 @@ std::string Chave(const char* formato, ...) {
 
 // ------------------------------------------------------------ the layouts
 
+// A header's children lie inside the fixture's child files (two headers, three
+// items, two instalments): header 1 names item 1, header 2 items 2-3, each its
+// own instalment. A DAV names none (the folder has no DAV child files).
+std::optional<uint64_t> FilhosNosArquivos(const std::string& c, int r) {
+    if (c == "lPonteiroItens" || c == "lPonteiroParcelas") return static_cast<uint64_t>(r);
+    if (c == "iQtdItens") return r == 2 ? 2 : 1;
+    if (c == "iQtdParcelas") return 1;
+    return std::nullopt;
+}
+
 Layout Cabecalho() {
     Layout l{"CC", {{1, 1}, {2, 6}, {7, 8}, {9, 9}, {10, 10}}, {96, 128, 184, 200, 208}, {}};
     l.campos = {
@@ -186,7 +196,7 @@ Layout Cabecalho() {
     l.valor = [](const std::string& c, int r) -> std::optional<uint64_t> {
         // One total above 2^32 ten-thousandths: its key ends in a character.
         if (c == "vValorTotal") return r == 2 ? (5ull << 32) + 0x41 : 125000ull * static_cast<uint64_t>(r);
-        return std::nullopt;
+        return FilhosNosArquivos(c, r);
     };
     l.chave = [](const auto& v) {
         const uint64_t total = v("vValorTotal");
@@ -263,7 +273,7 @@ Layout PreVenda() {
     // A customer pointer at the top of 16 bits widens without a sign.
     l.valor = [](const std::string& c, int r) -> std::optional<uint64_t> {
         if (c == "lPonteiroCliente" && r == 1) return 65535;
-        return std::nullopt;
+        return FilhosNosArquivos(c, r);
     };
     return l;
 }
@@ -299,6 +309,10 @@ Layout DAV() {
         N("iQtdParcelas", {62, 76}, {2}), N("iDataUltimaAlteracao", {64, 78}, {2}), N("iDataImpressao", {66, 80}, {2}),
         N("iPonteiroFilial", {68, 82}, {2}), N("cECFNF", {74, 88}, {1}), N("cStatus", {75, 89}, {1}),
         T("cDigestGuardado", {76, 90}, 33), N("lixo", {180, X}, {1}),
+    };
+    l.valor = [](const std::string& c, int) -> std::optional<uint64_t> {
+        if (c == "lPonteiroItens" || c == "lPonteiroParcelas" || c == "iQtdItens" || c == "iQtdParcelas") return 0;
+        return std::nullopt;
     };
     return l;
 }
