@@ -36,6 +36,7 @@ int RunOnPrinter(Brand brand, const std::string& port, int noAnswer, Body&& body
     int Impl_##name params noexcept {                                                           \
         try {                                                                                   \
             if (auto injected = ecfsim::TakeInjectedFailure(#name)) return *injected;           \
+            ecfsim::CAnswerShapeScope shape(ecfsim::TakeAnswerShape(#name));                    \
             return call;                                                                        \
         } catch (...) {                                                                         \
             RegistraExcecaoCapturada("ecfsim: " #name);                                         \

@@ -131,13 +131,14 @@ int32_t CEcfSim::NextCoo() {
 
 void CEcfSim::StartDocument() { m_st.drawerOpen = false; }
 
-std::vector<std::string> CEcfSim::Header(const std::string& title, bool withCcf) {
+std::vector<std::string> CEcfSim::Header(const std::string& title, bool withCcf, const Clock* at) {
     std::vector<std::string> l;
     l.push_back(kDouble);
     l.push_back(Center(m_st.companyName));
     l.push_back(Center("CNPJ " + m_st.cnpj + "  IE " + m_st.ie));
     l.push_back(kRule);
-    std::string stamp = DateText(m_now.date, true, true) + " " + TimeText(m_now.time, true);
+    const Clock& when = at ? *at : m_now;
+    std::string stamp = DateText(when.date, true, true) + " " + TimeText(when.time, true);
     std::string counters = (withCcf ? "CCF:" + Digits(m_st.ccf, 6) + " " : std::string()) + "COO:" +
                            Digits(m_st.coo, 6);
     l.push_back(LeftRight(stamp, counters));
@@ -295,6 +296,8 @@ EcfErr CEcfSim::OpenCoupon(const std::string& doc, const std::string& name, cons
     m_st.coupon = CouponState::Open;
     m_st.couponCoo = m_st.coo;
     m_st.couponCcf = m_st.ccf;
+    m_st.couponDate = m_now.date;
+    m_st.couponTime = m_now.time;
     m_st.consumerDoc = Trim(doc);
     m_st.consumerName = Trim(name);
     m_st.consumerAddress = Trim(address);
@@ -588,7 +591,10 @@ void CEcfSim::FinishCoupon(const std::string& message) {
     doc.kind = "CF";
     doc.coo = m_st.couponCoo;
     doc.ccf = m_st.couponCcf;
-    doc.lines = Header("CUPOM FISCAL", true);
+    // The coupon is the document its head began: dated at its opening, as
+    // its tape shows, however late it is paid (after midnight too).
+    const Clock opened = m_st.couponDate ? Clock{m_st.couponDate, m_st.couponTime} : m_now;
+    doc.lines = Header("CUPOM FISCAL", true, &opened);
     const auto consumer = ConsumerLines();
     doc.lines.insert(doc.lines.end(), consumer.begin(), consumer.end());
     doc.lines.push_back(kRule);
@@ -626,8 +632,8 @@ void CEcfSim::FinishCoupon(const std::string& message) {
     }
     auto foot = Footer();
     doc.lines.insert(doc.lines.end(), foot.begin(), foot.end());
-    doc.date = m_now.date;
-    doc.time = m_now.time;
+    doc.date = opened.date;
+    doc.time = opened.time;
     m_journal.push_back(std::move(doc));  // its lines went to the tape as it was printed
 }
 

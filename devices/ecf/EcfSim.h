@@ -138,6 +138,9 @@ struct EcfState {
     // Current coupon (or the last one, when Closed or Cancelled).
     CouponState coupon = CouponState::Free;
     int32_t couponCoo = 0, couponCcf = 0;
+    // When the coupon opened: the date and time its head printed, which its
+    // journal entry and files keep however late it closes.
+    int32_t couponDate = 0, couponTime = 0;
     std::string consumerDoc, consumerName, consumerAddress;
     std::vector<Item> items;
     bool closingIsSurcharge = false;
@@ -273,7 +276,8 @@ private:
     EcfErr NeedPaper() const;
     void StartDocument();
     int32_t NextCoo();
-    std::vector<std::string> Header(const std::string& title, bool withCcf);
+    // A document's head, stamped now or at `stamp` (a coupon's opening).
+    std::vector<std::string> Header(const std::string& title, bool withCcf, const Clock* stamp = nullptr);
     std::vector<std::string> Footer();
     void Emit(JournalDoc doc);
     // The coupon's journal document: what it printed, its consumer's lines
@@ -306,6 +310,26 @@ struct Control {
 Control ReadControl();
 // An injected failure for this function: the code to answer, once consumed.
 std::optional<int> TakeInjectedFailure(const std::string& function);
+// How this call's text answers are written (control file `answer <Function>
+// empty|cut|letters`): the command runs as usual and reports its own result,
+// but what it writes for the caller is empty, its first half, or its digits
+// turned into letters, as a maker library's answer that arrived damaged.
+enum class AnswerShape { Whole, Empty, Cut, Letters };
+// The shape the control file gives this call of the function (used up as a failure is).
+AnswerShape TakeAnswerShape(const std::string& function);
+// Holds one call's shape for the answers written on this thread.
+class CAnswerShapeScope {
+public:
+    explicit CAnswerShapeScope(AnswerShape shape);
+    ~CAnswerShapeScope();
+    CAnswerShapeScope(const CAnswerShapeScope&) = delete;
+    CAnswerShapeScope& operator=(const CAnswerShapeScope&) = delete;
+
+private:
+    AnswerShape m_before;
+};
+// An answer text as the running call writes it for the caller.
+std::string ShapeAnswer(const std::string& text);
 // False when the control file lists the function as missing.
 bool FunctionPresent(const char* function);
 std::string ControlFilePath();

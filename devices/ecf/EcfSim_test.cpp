@@ -265,6 +265,44 @@ TEST(EcfSimFiles, CouponCancelledAfterClosingIsNoSaleInTheFiles) {
                                              "0000000001000 0000000000000200 0000000000000000 ISS  0000000000000"}));
 }
 
+// A coupon opened at 23:58 and paid at 00:01 is the document its head
+// began: the journal, the MFD file and the mirror date it at its opening, in
+// the fiscal day it was sold in, as its tape printed it.
+TEST(EcfSimFiles, CouponPaidAfterMidnightIsDatedAtItsOpening) {
+    EcfState state;
+    Manufacture(Brand::Bematech, "COM1", state);
+    int32_t coo = 0;
+    {
+        CEcfSim before(Brand::Bematech, state, Clock{20260310, 235800});
+        ASSERT_EQ(before.OpenCoupon("", "", ""), EcfErr::Ok);
+        SellOne(before, "01", 1000, 1000);
+        coo = state.couponCoo;
+    }
+    CEcfSim after(Brand::Bematech, state, Clock{20260311, 100});
+    CloseWithCash(after, 1000);
+    ASSERT_EQ(after.JournalOut().size(), 1u);
+    const JournalDoc& doc = after.JournalOut().front();
+    EXPECT_EQ(doc.coo, coo);
+    EXPECT_EQ(doc.date, 20260310);
+    EXPECT_EQ(doc.time, 235800);
+    const auto mirror = MirrorLines(after.JournalOut());
+    bool stamped = false;
+    for (const auto& l : mirror) stamped = stamped || l.find("10/03/2026 23:58:00") != std::string::npos;
+    EXPECT_TRUE(stamped) << ::testing::PrintToString(mirror);
+    for (const auto& l : mirror) EXPECT_EQ(l.find("11/03/2026"), std::string::npos) << l;
+    // The MFD file of the opening's day holds it; the next day's does not.
+    const auto e14 = [&](int32_t day) {
+        int n = 0;
+        for (const auto& l : AtoCotepeLines(state, after.JournalOut(), AtoKind::Mfd, false, day, day, "01", "chave"))
+            if (l.rfind("E14", 0) == 0 && std::stol(l.substr(52, 6)) == coo) ++n;
+        return n;
+    };
+    EXPECT_EQ(e14(20260310), 1);
+    EXPECT_EQ(e14(20260311), 0);
+    // The sale is the day's that was open when it began.
+    EXPECT_EQ(state.movementDate, 20260310);
+}
+
 class EcfSessionTest : public ZtRootTest {
 protected:
     void WriteControlFile(const std::string& text) {

@@ -234,7 +234,8 @@ std::string SerializeState(const EcfState& s) {
     put("day", Join(DayFields(s.day)));
     put("coupon", Join({CouponStateName(s.coupon), std::to_string(s.couponCoo), std::to_string(s.couponCcf),
                         s.consumerDoc, s.consumerName, s.consumerAddress, s.closingIsSurcharge ? "1" : "0",
-                        std::to_string(s.closingAdjustment)}));
+                        std::to_string(s.closingAdjustment), std::to_string(s.couponDate),
+                        std::to_string(s.couponTime)}));
     for (const auto& it : s.items)
         put("item", Join({std::to_string(it.number), it.code, it.description, it.unit, it.taxCode,
                           std::string(1, it.tax.kind), it.tax.iss ? "1" : "0", std::to_string(it.tax.rateIndex),
@@ -321,6 +322,8 @@ bool ParseState(const std::string& text, EcfState& s) {
             s.consumerAddress = at(5);
             s.closingIsSurcharge = at(6) == "1";
             s.closingAdjustment = n(7);
+            s.couponDate = static_cast<int32_t>(n(8));   // 0 in a state written before it was kept
+            s.couponTime = static_cast<int32_t>(n(9));
         } else if (key == "item") {
             Item it;
             it.number = static_cast<int>(n(0));
@@ -593,7 +596,11 @@ bool FunctionPresent(const char* function) {
     return true;
 }
 
-std::optional<int> TakeInjectedFailure(const std::string& function) {
+namespace {
+// Takes the first `<directive> <function> <value> [once|<n>|always]` line of
+// the control file for this function and answers its value; a counted line is
+// used up (rewritten atomically under the control file's lock).
+std::optional<std::string> TakeCounted(const char* directive, const std::string& function) {
     std::string path = ControlFilePath();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -601,19 +608,26 @@ std::optional<int> TakeInjectedFailure(const std::string& function) {
     if (!lock.Aberto()) return std::nullopt;
     while (::flock(lock.Fd(), LOCK_EX) != 0 && errno == EINTR) {
     }
-    std::optional<int> code;
+    std::optional<std::string> value;
     auto lines = ControlLines();
     bool changed = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto w = Words(lines[i]);
-        if (w.size() < 3 || w[0] != "fail" || w[1] != function) continue;
-        code = static_cast<int>(Num(w[2]));
+        if (w.size() < 3 || w[0] != directive || w[1] != function) continue;
         std::string times = w.size() > 3 ? w[3] : "once";
+        // "after <k>": the next k calls pass the line by, then it applies.
+        if (w.size() > 5 && w[4] == "after" && Num(w[5]) > 0) {
+            const int64_t wait = Num(w[5]) - 1;
+            lines[i] = w[0] + " " + w[1] + " " + w[2] + " " + times + (wait > 0 ? " after " + std::to_string(wait) : "");
+            changed = true;
+            continue;
+        }
+        value = w[2];
         if (times == "always") break;
         int64_t left = times == "once" ? 1 : Num(times);
         changed = true;
         if (left <= 1) lines.erase(lines.begin() + static_cast<long>(i));
-        else lines[i] = "fail " + w[1] + " " + w[2] + " " + std::to_string(left - 1);
+        else lines[i] = w[0] + " " + w[1] + " " + w[2] + " " + std::to_string(left - 1);
         break;
     }
     if (changed) {
@@ -623,7 +637,43 @@ std::optional<int> TakeInjectedFailure(const std::string& function) {
     }
     ::flock(lock.Fd(), LOCK_UN);
     lock.Fecha();
-    return code;
+    return value;
+}
+
+thread_local AnswerShape g_answerShape = AnswerShape::Whole;
+}  // namespace
+
+std::optional<int> TakeInjectedFailure(const std::string& function) {
+    auto code = TakeCounted("fail", function);
+    if (!code) return std::nullopt;
+    return static_cast<int>(Num(*code));
+}
+
+AnswerShape TakeAnswerShape(const std::string& function) {
+    auto shape = TakeCounted("answer", function);
+    if (!shape) return AnswerShape::Whole;
+    if (*shape == "empty") return AnswerShape::Empty;
+    if (*shape == "cut") return AnswerShape::Cut;
+    if (*shape == "letters") return AnswerShape::Letters;
+    return AnswerShape::Whole;
+}
+
+CAnswerShapeScope::CAnswerShapeScope(AnswerShape shape) : m_before(g_answerShape) { g_answerShape = shape; }
+CAnswerShapeScope::~CAnswerShapeScope() { g_answerShape = m_before; }
+
+std::string ShapeAnswer(const std::string& text) {
+    switch (g_answerShape) {
+    case AnswerShape::Empty: return {};
+    case AnswerShape::Cut: return text.substr(0, text.size() / 2);
+    case AnswerShape::Letters: {
+        std::string t = text;
+        for (auto& c : t)
+            if (c >= '0' && c <= '9') c = static_cast<char>('A' + (c - '0'));
+        return t;
+    }
+    case AnswerShape::Whole: break;
+    }
+    return text;
 }
 
 }  // namespace ecfsim

@@ -6,9 +6,13 @@
 // agree (the after-day checker).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,10 +21,14 @@
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/VerificaDia.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
+#include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "suite/nuvrel/testing/FigurasFiscaisTeste.h"
 
 namespace {
 
@@ -87,6 +95,56 @@ TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
                                                          static_cast<uint16_t>(app.GetControle().iPonteiroECF),
                                                          GetParam().pastaEstado));
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+}
+
+// A cash coupon opened at 23:58 and paid at 00:01 belongs to the day it was
+// opened in, on the printer as at the till: the journal dates it 15/06 at
+// 23:58, and the movements file of 15/06, written from the fiscal menu,
+// holds it with every figure the journal's (the figure check).
+TEST_P(CartaoMeiaNoite, CashCouponPaidAfterMidnightIsInItsOpeningDaysFiles) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam().nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        {
+            CRelogiosDia antes(15, 6, 2026, 23, 58);
+            e.VendeItem("1004", "", "");
+            e.VendeItem("1008", "", "");
+        }
+        {
+            CRelogiosDia depois(16, 6, 2026, 0, 1);
+            FechaResumido(e, {{"1000", 'd'}});
+            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+            if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        }
+        // The movements of 15/06 from the fiscal menu, the clocks back in
+        // that day (on the 16th the till asks for the day's closing first).
+        CRelogiosDia volta(15, 6, 2026, 23, 59);
+        e.Espera("Movimentos por ECF", [&](QDialog* d) {
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
+            e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
+        });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(GetParam().pastaEstado) + "/mfd.txt"));
+    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(cf, jornal.rend());
+    EXPECT_EQ(cf->data, 20260615);
+    EXPECT_EQ(cf->hora, 235800);
+    std::vector<std::string> linhas =
+        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", GetParam().serie, "15062026"));
+    ASSERT_GT(linhas.size(), 2u);
+    linhas.pop_back();   // the signature
+    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+    bool noArquivo = false;
+    for (const auto& l : linhas)
+        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == cf->coo) noArquivo = true;
+    EXPECT_TRUE(noArquivo) << "the coupon is in its opening day's file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, CartaoMeiaNoite, ::testing::ValuesIn(MarcasDia()),

@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -92,6 +94,26 @@ protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
 };
 
+// Each coupon step's coupon, as soon as the step ends (passed or not),
+// against what its operator typed, worked out from the demo seed apart from
+// the till: a wrong figure is told by this check even where a figure of the
+// step itself failed first.
+std::function<std::string(const std::string&)> ConfereCupomAoFimDoPasso(const SMarcaDia* marca) {
+    auto cadastro = std::make_shared<cupom_esperado::SCadastroDemo>();
+    return [cadastro, marca](const std::string& passo) -> std::string {
+        if (cadastro->porDigitado.empty()) {
+            CBaseCentral base;
+            std::string erro;
+            if (!base.Abre(&erro) || !cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, cadastro.get(), &erro))
+                return "conferência independente: " + erro;
+        }
+        std::vector<std::string> impressos;
+        for (const SDocumentoJornal& d : JornalImpressora(marca->pastaEstado))
+            if (d.tipo == "CF") impressos.push_back(d.texto);
+        return cupom_esperado::ConfereCupomDoPasso(*cadastro, marca->nome, passo, impressos);
+    };
+}
+
 TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     const SMarcaDia* marca = MarcaDia(GetParam());
     ASSERT_NE(marca, nullptr);
@@ -99,23 +121,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     opcoes.marca = marca->nome;
     opcoes.pastaFotos = ZtBinDir() + "../telas";
     ::mkdir(opcoes.pastaFotos.c_str(), 0755);
-    // Each coupon step's coupon, as soon as the step ends (passed or not),
-    // against what its operator typed, worked out from the demo seed apart
-    // from the till: a wrong figure is told by this check even where a
-    // figure of the step itself failed first.
-    cupom_esperado::SCadastroDemo cadastroPassos;
-    opcoes.depoisDoPasso = [&cadastroPassos, marca](const std::string& passo) -> std::string {
-        if (cadastroPassos.porDigitado.empty()) {
-            CBaseCentral base;
-            std::string erro;
-            if (!base.Abre(&erro) || !cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastroPassos, &erro))
-                return "conferência independente: " + erro;
-        }
-        std::vector<std::string> impressos;
-        for (const SDocumentoJornal& d : JornalImpressora(marca->pastaEstado))
-            if (d.tipo == "CF") impressos.push_back(d.texto);
-        return cupom_esperado::ConfereCupomDoPasso(cadastroPassos, marca->nome, passo, impressos);
-    };
+    opcoes.depoisDoPasso = ConfereCupomAoFimDoPasso(marca);
     // The day up to the synchronisation, which uploads (and so empties) the
     // local movement files; then, in a program started again, the rest.
     const auto& passos = CDiaRoteiro::Passos();
@@ -321,6 +327,84 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     // The promissory note of coupon 3's ticket instalment (the Epson brand
     // prints no managerial report).
     if (std::string(marca->nome) != "Epson") { EXPECT_NE(fita.find("PROMISS"), std::string::npos); }
+}
+
+// The maker functions behind the subtotal, the COO and the CCF, and the
+// maker's success answer, by brand. Daruma gives COO and CCF through the
+// function that also answers its other information, so only its subtotal
+// comes without a figure here.
+struct SFuncoesFiguras {
+    const char* marca;
+    const char* subtotal;
+    const char* coo;
+    const char* ccf;
+    int sucesso;
+};
+constexpr SFuncoesFiguras kFuncoesFiguras[] = {
+    {"Bematech", "Bematech_FI_SubTotal", "Bematech_FI_NumeroCupom", "Bematech_FI_ContadorCupomFiscalMFD", 1},
+    {"Daruma", "rCFSubTotal_ECF_Daruma", nullptr, nullptr, 1},
+    {"Elgin", "Elgin_SubTotal", "Elgin_NumeroCupom", "Elgin_ContadorCupomFiscalMFD", 1},
+    {"Epson", "EPSON_Fiscal_Obter_SubTotal", "EPSON_Obter_Contadores", "EPSON_Obter_Contadores", 0},
+    {"Sweda", "ECF_SubTotal", "ECF_NumeroCupom", "ECF_ContadorCupomFiscalMFD", 1},
+};
+
+// The coupons of the day with the printer's library answering "success" and
+// no whole figure now and then: the first two subtotal reads of coupon 1
+// write nothing, coupon 2's subtotal comes in letters and its COO cut, coupon
+// 3's CCF cut. Every coupon is still printed as its operator typed it (no
+// closing adjustment nobody typed), and the till keeps each with the COO and
+// CCF the printer gave it.
+TEST_P(DiaCompletoTeste, AnswersWithoutAWholeFigureChangeNoCoupon) {
+    const SMarcaDia* marca = MarcaDia(GetParam());
+    ASSERT_NE(marca, nullptr);
+    const SFuncoesFiguras* f = nullptr;
+    for (const auto& c : kFuncoesFiguras)
+        if (std::string(c.marca) == marca->nome) f = &c;
+    ASSERT_NE(f, nullptr);
+    SOpcoesDia opcoes;
+    opcoes.marca = marca->nome;
+    opcoes.depoisDoPasso = ConfereCupomAoFimDoPasso(marca);
+    const std::string ok = std::to_string(f->sucesso);
+    opcoes.aoComecarPasso = [f, ok](const std::string& passo) {
+        std::ofstream controle(ZtPath("ecfsim/control"), std::ios::app);
+        if (passo == "cupom-1") controle << "fail " << f->subtotal << " " << ok << " 2\n";
+        if (passo == "cupom-2") {
+            controle << "answer " << f->subtotal << " letters once\n";
+            if (f->coo) controle << "answer " << f->coo << " cut once\n";
+        }
+        if (passo == "cupom-3" && f->ccf) controle << "answer " << f->ccf << " cut 2\n";
+    };
+    const size_t sincronizacao = CDiaRoteiro::IndicePasso("sincronizacao");
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const bool passou = dia.Executa(0, sincronizacao);
+    std::string caixas;
+    for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
+
+    // Every armed answer was taken.
+    const std::string controle = Le(ZtPath("ecfsim/control"));
+    EXPECT_EQ(controle.find("fail "), std::string::npos) << controle;
+    EXPECT_EQ(controle.find("answer "), std::string::npos) << controle;
+    // The coupons as typed (their closing adjustments among them), and each
+    // kept with the printer's COO and CCF.
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    cupom_esperado::SCadastroDemo cadastro;
+    std::string erro;
+    ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
+    std::vector<std::string> impressos;
+    std::map<int, int> ccfImpresso;
+    for (const SDocumentoJornal& d : JornalImpressora(marca->pastaEstado))
+        if (d.tipo == "CF") {
+            impressos.push_back(d.texto);
+            ccfImpresso[d.coo] = d.ccf;
+        }
+    EXPECT_EQ(cupom_esperado::ConfereCuponsDoDia(cadastro, marca->nome, impressos), "");
+    std::map<int, int> ccfGuardado;
+    for (const REG_DPL_CX_CC& c : Registros<REG_DPL_CX_CC>(ARQ_DPL_CX_CC))
+        if (c.lNumeroCupom != 0) ccfGuardado[c.lNumeroCupom] = c.lNumeroCCF;
+    EXPECT_EQ(ccfGuardado, ccfImpresso);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, DiaCompletoTeste,

@@ -696,8 +696,16 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     if (aberto) {
         m_venda.cupom = LeCupomCabecalho();
         char numero[32] = {};
-        m_impressora.NumeroCupom(numero);
+        // Without the printer's COO the open coupon cannot be told from
+        // another: nothing is decided, as when the question found no answer.
+        const bool cooLido = m_impressora.NumeroCupom(numero);
         const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
+        if (!cooLido) {
+            EsvaziaVenda();
+            m_venda.cupomAberto = false;
+            if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
+            return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+        }
         if (m_venda.cupom.lNumeroCupom == coo) {
             m_venda.textoCupom = LeCupomTexto();
             m_venda.itens = LeCupomItens();

@@ -33,6 +33,7 @@
 #include "suite/quelmo/BibliotecaQuelmo.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "pos/store/PerguntaRepeticao.h"
 
 namespace {
 
@@ -548,9 +549,14 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     }
     log.vVendaBrutaUltimaZ = reducao.vVendaBruta.int64;
 
+    // The document's COO and CCF as the printer gives them, or no entry: a
+    // counter read as 0 would file a document that never was.
     char coo[32] = {}, ccf[32] = {}, gnf[32] = {}, crg[32] = {};
-    ::NumeroCupom(coo);
-    ::ContadorCupomFiscal(ccf);
+    while (!::NumeroCupom(coo) || !::ContadorCupomFiscal(ccf)) {
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            return;
+    }
     ::NumeroOperacoesNaoFiscais(gnf);
     ::ContadorRelatoriosGerenciais(crg);
     log.lCOO = Contador(coo);

@@ -31,6 +31,7 @@
 #include "pos/front/VendaroIdentificacao.h"
 #include "pos/front/VendaroDialogos.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -372,16 +373,29 @@ TEST_F(IdentificacaoTeste, CooLogPrinterClockFailingShowsMessage123AndWritesNoth
     EXPECT_EQ(Bytes(Arquivo(ARQ_DPL_LOGCOO)), antes);
 }
 
-TEST_F(IdentificacaoTeste, CooLogFailingCounterGivesZeroAndTheRecordIsWritten) {
+// A COO the printer does not give is never written as 0 (a document that
+// never was): the operator is asked; Yes reads it again, No leaves the entry
+// out.
+TEST_F(IdentificacaoTeste, CooLogCounterNotReadIsAskedAgainAndNeverWrittenAsZero) {
     Prepara();
     if (HasFatalFailure()) return;
     m_app->GetControle().iPonteiroECF = 1;
+    Controle("clock 2026-12-14 10:20:30\n");
+    ASSERT_TRUE(AberturaDoDia());   // the X reading: a new printer's first document, COO 1
     Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_NumeroCupom 0\n");
+    m_caixas->QueueAnswer(IDYES);
     m_logica->RegistraLogCOO(2);
-    EXPECT_EQ(m_caixas->count(), 0u);
-    const auto logs = LogsLocais();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoImpressoraNaoResponde);
+    auto logs = LogsLocais();
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].lCOO, 0u);
+    EXPECT_EQ(logs[0].lCOO, 1u);
+
+    Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_NumeroCupom 0 always\n");
+    m_caixas->QueueAnswer(IDNO);
+    m_logica->RegistraLogCOO(2);
+    EXPECT_EQ(m_caixas->count(), 2u);
+    EXPECT_EQ(LogsLocais().size(), 1u);
 }
 
 // ---------------------------------------------------------------- pending closing and collection

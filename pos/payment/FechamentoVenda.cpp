@@ -402,9 +402,10 @@ void CVendaroPagamento::CFechamento::LeCondicaoENumeros() {
     char numero[64] = {};
     if (m_venda.cupom.lNumeroCCF == 0 && ContadorCupomFiscal(numero))
         m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
+    // The open coupon's COO: the printer's, or the one read at its opening
+    // when the printer gives none now (never an empty one, read as 0).
     char cooTexto[261] = {};
-    NumeroCupom(cooTexto);
-    m_coo = cooTexto;
+    m_coo = NumeroCupom(cooTexto) ? std::string(cooTexto) : std::to_string(m_venda.cupom.lNumeroCupom);
 }
 
 // Before the TEF request: the manager of the instalment's module active, the

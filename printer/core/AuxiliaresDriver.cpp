@@ -1,5 +1,6 @@
 #include "printer/core/AuxiliaresDriver.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -55,6 +56,28 @@ uint32_t TextoUI4(const std::string& texto) {
     uint32_t n = 0;
     if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
     return n;
+}
+
+bool FiguraInteira(const std::string& resposta, size_t largura) {
+    const std::string texto = largura == 0 ? Apara(resposta) : resposta;
+    if (texto.empty() || (largura != 0 && texto.size() != largura)) return false;
+    for (char c : texto)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<CY> QuantiaInteira(const std::string& resposta, size_t largura, int casas) {
+    if (!FiguraInteira(resposta, largura) || casas < 0 || casas > 4) return std::nullopt;
+    const std::string texto = largura == 0 ? Apara(resposta) : resposta;
+    // Ten-thousandths: the digits scaled from `casas` implied decimals to four.
+    __int128 valor = 0;
+    for (char c : texto) {
+        valor = valor * 10 + (c - '0');
+        if (valor > static_cast<__int128>(INT64_MAX)) return std::nullopt;
+    }
+    for (int i = casas; i < 4; ++i) valor *= 10;
+    if (valor > static_cast<__int128>(INT64_MAX)) return std::nullopt;
+    return CY{.int64 = static_cast<int64_t>(valor)};
 }
 
 int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {

@@ -6,6 +6,7 @@
 // spare behind the maker's documented size.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ bool CopiaSobre(const std::string& origem, const std::string& destino);
 // A number text as a number; 0 when it is not one or does not fit.
 uint16_t TextoUI2(const std::string& texto);
 uint32_t TextoUI4(const std::string& texto);
+// A figure the maker answered whole: exactly `largura` characters, each a
+// digit (0: one digit or more, blanks around them allowed). A call that says
+// success but wrote nothing, part of its figure or something else carries no
+// figure, and the driver answers a failure then, never a zero.
+bool FiguraInteira(const std::string& resposta, size_t largura);
+// How many times a driver asks for a figure whose answer did not come whole
+// before it gives the read up as failed (a query changes nothing on the
+// printer, so asking again is safe).
+inline constexpr int kLeiturasFigura = 3;
+// The amount of a figure answered whole, with `casas` implied decimals;
+// nothing when the answer is not whole.
+std::optional<CY> QuantiaInteira(const std::string& resposta, size_t largura, int casas = 2);
 // Price times quantity (both in ten-thousandths) as the printer charges it,
 // in ten-thousandths of whole cents: cut, or rounded half up.
 int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca);

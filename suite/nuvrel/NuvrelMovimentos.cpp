@@ -524,12 +524,14 @@ SValoresCupom ValoresCupom(const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX
 
 // The consumer's name as the coupon printed it: a customer's whole name
 // when the closing's message named it (a coupon ended on the printer, even
-// if cancelled after), else the name the printer printed at the opening, cut
-// to its field. A coupon cancelled while open never printed that message;
-// one stored before that was kept is told by its payments.
+// if cancelled after, on a brand that prints that message), else the name
+// the printer printed at the opening, cut to its field. A coupon cancelled
+// while open never printed that message; one stored before that was kept is
+// told by its payments.
 std::string NomeImpresso(const SMovimentosECF& m, const REG_DPL_CX_CC& cc, const std::string& nome) {
     const bool fechou = cc.cStatus != 1 || (!CupomCanceladoAberto(cc) && cc.iQtdParcelas > 0);
-    if ((cc.lPonteiroCliente != 0 && fechou) || !m.nomeImpresso) return nome;
+    const bool mensagemComONome = cc.lPonteiroCliente != 0 && fechou && !m.semMensagemFechamento;
+    if (mensagemComONome || !m.nomeImpresso) return nome;
     return m.nomeImpresso(nome);
 }
 
@@ -837,6 +839,8 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     m.marca = modelo.substr(0, espaco);
     // Elgin's item sale carries no unit: the printer records each item as "UN".
     if (ParaMaiusculas(m.marca) == "ELGIN") m.unidadeImpressa = "UN";
+    // Epson's closing prints no message: the name stands as the opening printed it.
+    m.semMensagemFechamento = ParaMaiusculas(m.marca) == "EPSON";
     m.nomeImpresso = [](const std::string& nome) {
         std::string impresso;
         if (!NomeConsumidorImpresso(nome, &impresso))

@@ -40,6 +40,9 @@ struct SMovimentosECF {
     // The consumer's name as the bound printer prints it at a coupon's
     // opening (the printer layer's cut); empty: the name as stored.
     std::function<std::string(const std::string&)> nomeImpresso;
+    // The brand prints no closing message (Epson's closing takes none), so a
+    // customer's whole name is never printed at a coupon's end.
+    bool semMensagemFechamento = false;
     // The days the synchronisation took from the local files are read back
     // from here (null: the local files only).
     CBaseCentral* central = nullptr;

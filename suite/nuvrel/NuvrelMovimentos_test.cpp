@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contracts/local/ArquivosDPL.h"
+#include "contracts/local/CupomCanceladoAberto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
@@ -454,6 +455,73 @@ TEST_F(MovimentosECF, R04DeCupomCanceladoComItemTiradoTemOQueAImpressoraTotalizo
         EXPECT_EQ(std::stoll(r04.at("acrescimo")), c.acrescimo);
         EXPECT_EQ(std::stoll(r04.at("total")), c.total);
         EXPECT_EQ(r04.at("cancelado"), "S");
+    }
+}
+
+// R04's consumer is the name as the printer printed it, on every brand and
+// every end of a coupon: the whole name (up to the field's 40) only where a
+// closing message named the customer, i.e. a coupon that ended on a brand
+// that prints that message; otherwise the opening's, cut to the brand's
+// field (30; Epson 29, and Epson prints no closing message).
+TEST_F(MovimentosECF, R04TemONomeComoAImpressoraImprimiu) {
+    struct Marca {
+        const char* nome;
+        size_t largura;
+        bool semMensagem;
+    };
+    const Marca marcas[] = {{"Bematech", 30, false}, {"Daruma", 30, false}, {"Elgin", 30, false},
+                            {"Sweda", 30, false}, {"Epson", 29, true}};
+    enum class Fim { Fechado, CanceladoDepois, CanceladoAberto };
+    const Fim fins[] = {Fim::Fechado, Fim::CanceladoDepois, Fim::CanceladoAberto};
+    // Short, 29, 30 and 45 characters (the last with accents, in the system's code page).
+    const std::string nomes[] = {"BRUNO SOUZA", "ANA MARIA DE SOUZA CARVALHO X", "ANA MARIA DE SOUZA CARVALHO XY",
+                                 "JOS\xC9 ANT\xD4NIO DA CONCEI\xC7\xC3O \xC1VILA FAGUNDES NETO"};
+    ASSERT_EQ(nomes[1].size(), 29u);
+    ASSERT_EQ(nomes[2].size(), 30u);
+    ASSERT_EQ(nomes[3].size(), 45u);
+    for (const Marca& marca : marcas) {
+        m_cupons.clear();
+        m_itens.clear();
+        m_parcelas.clear();
+        std::map<std::string, std::string> esperado;   // COO -> the name worked out by hand
+        int32_t coo = 50;
+        for (Fim fim : fins) {
+            for (const std::string& nome : nomes) {
+                unsigned texto = 0;
+                ASSERT_EQ(GravaArqDynArquivo(Arquivo(2), nome, &texto), 0);
+                const auto n = static_cast<int32_t>(m_itens.size()) + 1;
+                m_itens.push_back(Item(n, 1, 10000, R(100), 0, R(100), 'T', 170000));
+                m_parcelas.push_back(Parcela(n, R(100), 1));
+                m_cupons.push_back(Cupom(coo, coo - 40, kDia, 1, R(100), n, 1, n, 1));
+                REG_DPL_CX_CC& c = m_cupons.back();
+                c.lPosTexto = static_cast<int32_t>(texto);
+                c.lPonteiroCliente = 3;
+                if (fim != Fim::Fechado) c.cStatus = 1;
+                if (fim == Fim::CanceladoAberto) {
+                    MarcaCupomCanceladoAberto(&c);
+                    m_itens.back().cCancelado = 1;
+                }
+                const bool mensagem = fim != Fim::CanceladoAberto && !marca.semMensagem;
+                esperado[std::string(6 - std::to_string(coo).size(), '0') + std::to_string(coo)] =
+                    mensagem ? nome.substr(0, 40) : nome.substr(0, marca.largura);
+                ++coo;
+            }
+        }
+        GravaCupons();
+        m_movimentos.marca = marca.nome;
+        m_movimentos.semMensagemFechamento = marca.semMensagem;
+        const size_t largura = marca.largura;
+        m_movimentos.nomeImpresso = [largura](const std::string& nome) { return nome.substr(0, largura); };
+        auto linhas = Gera();
+        std::map<std::string, std::string> lidos;
+        for (const auto& l : linhas["R04"]) {
+            const auto c = CamposFiscais("R04", l);
+            lidos[c.at("coo")] = TextoAparado(c.at("cliente"));
+        }
+        for (const auto& [c, nome] : esperado) {
+            SCOPED_TRACE(std::string(marca.nome) + " COO " + c);
+            EXPECT_EQ(lidos[c], nome);
+        }
     }
 }
 

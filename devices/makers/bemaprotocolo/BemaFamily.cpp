@@ -77,8 +77,9 @@ std::string SerialText(const Flavor& f, const EcfState& s) {
 
 std::string Arg(const char* text) { return text ? std::string(text) : std::string(); }
 
-void Put(char* out, const std::string& text) {
+void Put(char* out, const std::string& answer) {
     if (!out) return;
+    const std::string text = ShapeAnswer(answer);
     std::memcpy(out, text.c_str(), text.size() + 1);
 }
 

@@ -37,7 +37,7 @@ std::string Arg(const char* text) { return text ? std::string(text) : std::strin
 // Writes at most `width` characters and the zero: the driver's buffers are exact.
 void Put(char* out, const std::string& text, size_t width) {
     if (!out) return;
-    std::string t = text.substr(0, width);
+    std::string t = ShapeAnswer(text.substr(0, width));
     std::memcpy(out, t.c_str(), t.size() + 1);
 }
 

@@ -382,9 +382,19 @@ TEST_F(ConfigJanela, CapturasDasPaginas) {
 TEST_F(ConfigJanela, DriverCriadoDepoisLeOQueODialogoGravou) {
     auto janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas uso(janelas);
-    const std::pair<const char*, const char*> casos[] = {{"Bematech MP-4000 TH FI", "bematech"},
-                                                         {"Daruma FS 700", "daruma"}};
-    for (const auto& [modelo, marca] : casos) {
+    // Epson's and Sweda's libraries find their port themselves (the page
+    // chooses none): COM1.
+    struct Caso {
+        const char* modelo;
+        const char* marca;
+        bool portaDoDialogo;
+    };
+    const Caso casos[] = {{"Bematech MP-4000 TH FI", "bematech", true},
+                          {"Daruma FS 700", "daruma", true},
+                          {"Elgin IF MFD FIT 1E", "elgin", true},
+                          {"Epson TM-T88 FBII", "epson", false},
+                          {"Sweda IF ST200", "sweda", false}};
+    for (const auto& [modelo, marca, portaDoDialogo] : casos) {
         SCOPED_TRACE(modelo);
         {
             auto d = Abre();
@@ -401,7 +411,8 @@ TEST_F(ConfigJanela, DriverCriadoDepoisLeOQueODialogoGravou) {
         EXPECT_TRUE(AbrePortaSerial());
         EXPECT_TRUE(VerificaImpressoraLigada());
         // The simulated printer answers on the port the dialog chose.
-        EXPECT_TRUE(std::filesystem::is_directory(m_root.path() + "ecfsim/" + marca + "-" + Porta()));
+        const std::string porta = portaDoDialogo ? Porta() : std::string("COM1");
+        EXPECT_TRUE(std::filesystem::is_directory(m_root.path() + "ecfsim/" + marca + "-" + porta));
         EXPECT_TRUE(FechaPortaSerial());
         EXPECT_TRUE(FinalizaImpressoraFiscal());
     }

@@ -13,6 +13,8 @@
 
 using namespace bemafamilia_interno;
 using lumeta_driver::Cabe;
+using lumeta_driver::FiguraInteira;
+using lumeta_driver::QuantiaInteira;
 using lumeta_driver::MostraMensagemTemporizada;
 using lumeta_driver::TextoUI2;
 using lumeta_driver::TotalItemCalculado;
@@ -58,6 +60,20 @@ int32_t CBemaFamilia::ChamaComBuffer(const char* operacao, char* buffer) {
     auto f = Funcao<FnT>(operacao);
     if (!f) return 1;
     return f(buffer) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::LeFigura(const char* operacao, size_t largura, char* destino) {
+    auto f = Funcao<FnT>(operacao);
+    if (!f || !destino) return 1;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(largura == 0 ? 32 : largura + 1);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        const std::string texto = buffer.Texto();
+        if (!FiguraInteira(texto, largura)) continue;
+        CopiaParaCaller(destino, largura == 0 ? Apara(texto) : texto);
+        return 0;
+    }
+    return 1;
 }
 
 bool CBemaFamilia::PegaPathArqRetorno(std::string* caminho) { return PegaPathArqRetornoComum(caminho); }
@@ -109,6 +125,7 @@ int32_t CBemaFamilia::ValorFormaPagamento(std::string formaPagamento, char* valo
         if (m_perfil.formaSemCaixa ? !IguaisSemCaixa(descricao, procurada) : descricao != procurada) continue;
         if (entrada.size() < 36) return 1;   // an answer cut short has no amount to give
         std::string digitos = entrada.substr(16, 20);
+        if (!FiguraInteira(digitos, 20)) return 1;
         digitos.insert(digitos.size() - 2, 1, ',');
         CopiaParaCaller(valor, digitos);
         return 0;
@@ -136,7 +153,7 @@ int32_t CBemaFamilia::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_ME
     return 0;
 }
 
-int32_t CBemaFamilia::NumeroCupom(char* numero) { return ChamaComBuffer("NumeroCupom", numero); }
+int32_t CBemaFamilia::NumeroCupom(char* numero) { return LeFigura("NumeroCupom", 6, numero); }
 int32_t CBemaFamilia::ContadorComprovantesCredito(char*) { return SucessoStub(); }
 int32_t CBemaFamilia::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
 // The coupon counter the store keeps with each coupon (and the movements
@@ -146,10 +163,14 @@ int32_t CBemaFamilia::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
 int32_t CBemaFamilia::ContadorCupomFiscal(char* contador) {
     auto f = Funcao<FnT>("ContadorCupomFiscalMFD");
     if (!f) return SucessoStub();
-    CBufferFornecedor buffer(7);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(contador, buffer.Texto().substr(0, 6));
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(7);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!FiguraInteira(buffer.Texto().substr(0, 6), 6)) continue;
+        CopiaParaCaller(contador, buffer.Texto().substr(0, 6));
+        return 0;
+    }
+    return 1;
 }
 int32_t CBemaFamilia::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
 
@@ -158,14 +179,18 @@ int32_t CBemaFamilia::NumeroSubstituicoesProprietario(char* contador) {
     if (!f) return 1;
     // The answer is read into a buffer of ours and its four digits copied:
     // the caller's buffer is sized for those, not for what the library writes.
-    CBufferFornecedor buffer(5);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(contador, buffer.Texto().substr(0, 4));
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(5);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!FiguraInteira(buffer.Texto().substr(0, 4), 4)) continue;
+        CopiaParaCaller(contador, buffer.Texto().substr(0, 4));
+        return 0;
+    }
+    return 1;
 }
 
-int32_t CBemaFamilia::NumeroCaixa(char* numero) { return ChamaComBuffer("NumeroCaixa", numero); }
-int32_t CBemaFamilia::NumeroLoja(char* numero) { return ChamaComBuffer("NumeroLoja", numero); }
+int32_t CBemaFamilia::NumeroCaixa(char* numero) { return LeFigura("NumeroCaixa", 0, numero); }
+int32_t CBemaFamilia::NumeroLoja(char* numero) { return LeFigura("NumeroLoja", 0, numero); }
 
 int32_t CBemaFamilia::TemCupomAberto(bool* aberto) {
     if (!aberto) return 1;
@@ -316,10 +341,14 @@ int32_t CBemaFamilia::UltimoItemVendido(WORD& item) {
     item = 0;
     auto f = Funcao<FnT>("UltimoItemVendido");
     if (!f) return 1;
-    CBufferFornecedor buffer(5);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    item = TextoUI2(buffer.Texto());
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(5);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!FiguraInteira(buffer.Texto(), 4)) continue;
+        item = TextoUI2(buffer.Texto());
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CBemaFamilia::CancelaItem(WORD item) {
@@ -336,10 +365,17 @@ int32_t CBemaFamilia::SubTotal(CY& subtotal) {
     subtotal.int64 = 0;
     auto f = Funcao<FnT>("SubTotal");
     if (!f) return 1;
-    CBufferFornecedor buffer(15);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    subtotal = TextoParaMoeda(Apara(buffer.Texto()), 2);
-    return 0;
+    // Fourteen digits or no subtotal: an answer read as 0,00 would make the
+    // item's total the whole coupon.
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(15);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (const auto valor = QuantiaInteira(buffer.Texto(), 14, 2)) {
+            subtotal = *valor;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int32_t CBemaFamilia::UsaComprovanteDebitoCredito(char* texto) {
@@ -495,7 +531,7 @@ int32_t CBemaFamilia::DataHoraReducao(WORD& data, int32_t& hora) {
 
 int32_t CBemaFamilia::DataUltimaReducaoZ(char* data) {
     if (!data) return 1;
-    return ChamaComBuffer("DataMovimentoUltimaReducaoMFD", data);
+    return LeFigura("DataMovimentoUltimaReducaoMFD", 6, data);
 }
 
 int32_t CBemaFamilia::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
@@ -587,8 +623,8 @@ int32_t CBemaFamilia::InicioFimCOOsMFD(char* primeiro, char* ultimo) {
     return f(primeiro, ultimo) == kSucessoFornecedor ? 0 : 1;
 }
 
-int32_t CBemaFamilia::GrandeTotal(char* valor) { return ChamaComBuffer("GrandeTotal", valor); }
-int32_t CBemaFamilia::VendaBruta(char* valor) { return ChamaComBuffer("VendaBruta", valor); }
+int32_t CBemaFamilia::GrandeTotal(char* valor) { return LeFigura("GrandeTotal", 18, valor); }
+int32_t CBemaFamilia::VendaBruta(char* valor) { return LeFigura("VendaBruta", 18, valor); }
 
 int32_t CBemaFamilia::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) {
     totalizadores.clear();

@@ -171,6 +171,9 @@ protected:
     // 0 when the maker answers 1; a missing function fails.
     int32_t ChamaSemArgumento(const char* operacao);
     int32_t ChamaComBuffer(const char* operacao, char* buffer);
+    // A figure of `largura` digits (0: any count) read whole into a buffer of
+    // ours and copied to the caller's; an answer that is not whole is a failure.
+    int32_t LeFigura(const char* operacao, size_t largura, char* destino);
 
     // The TEF receipt's vendor steps. Brands without a TEF mode keep the
     // defaults, which print through the linked receipt and the report.

@@ -157,9 +157,21 @@ int32_t CBemaFamilia::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     std::memset(&dados, 0, sizeof dados);
     auto f = Funcao<FnT>("DadosUltimaReducaoMFD");
     if (!f) return 1;
-    CBufferFornecedor buffer(Perfil().bufferReducao);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const auto campos = Divide(buffer.Texto(), ',');
+    // The answer's 37 fields, each a number, or the reduction is not known:
+    // a field missing or garbled would read as zero.
+    const auto inteira = [](const std::vector<std::string>& c) {
+        if (c.size() < 37) return false;
+        for (size_t n = 1; n <= 37; ++n)
+            if (!lumeta_driver::FiguraInteira(c[n - 1], 0)) return false;
+        return true;
+    };
+    std::vector<std::string> campos;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura && !inteira(campos); ++leitura) {
+        CBufferFornecedor buffer(Perfil().bufferReducao);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        campos = Divide(buffer.Texto(), ',');
+    }
+    if (!inteira(campos)) return 1;
     const auto valor = [&campos](size_t n) { return TextoParaMoeda(CampoReducao(campos, n), 2); };
 
     dados.iContador1 = TextoUI2(CampoReducao(campos, 2));

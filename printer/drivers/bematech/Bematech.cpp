@@ -87,23 +87,23 @@ int32_t CBematech::FechaPortaSerial() { return SucessoStub(); }
 int32_t CBematech::ContadorComprovantesCredito(char* contador) {
     bool mfd = false;
     if (VerificaModeloMFD(&mfd) != 0 || !mfd) return 0;
-    return ChamaComBuffer("ContadorComprovantesCreditoMFD", contador);
+    return LeFigura("ContadorComprovantesCreditoMFD", 4, contador);
 }
 
 int32_t CBematech::NumeroOperacoesNaoFiscais(char* contador) {
-    return ChamaComBuffer("NumeroOperacoesNaoFiscais", contador);
+    return LeFigura("NumeroOperacoesNaoFiscais", 6, contador);
 }
 
 int32_t CBematech::ContadorCupomFiscal(char* contador) {
     bool mfd = false;
     if (VerificaModeloMFD(&mfd) != 0 || !mfd) return 0;
-    return ChamaComBuffer("ContadorCupomFiscalMFD", contador);
+    return LeFigura("ContadorCupomFiscalMFD", 6, contador);
 }
 
 int32_t CBematech::ContadorRelatoriosGerenciais(char* contador) {
     bool mfd = false;
     if (VerificaModeloMFD(&mfd) != 0 || !mfd) return 0;
-    return ChamaComBuffer("ContadorRelatoriosGerenciaisMFD", contador);
+    return LeFigura("ContadorRelatoriosGerenciaisMFD", 6, contador);
 }
 
 int32_t CBematech::UsaUnidadeMedida(char* unidade) {

@@ -80,9 +80,10 @@ TEST_F(BematechVenda, ComTruncamentoOTotalDoItemECortado) {
 TEST_F(BematechVenda, SegundaLeituraDoSubtotalQueFalhaNaoDaTotalNegativo) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     VendeConfere(Item("001", "ARROZ", "01", 100000, 10000, 0), 100000, nullptr);
-    // The first read answers without a value, the second fails: the item is
-    // sold, and its total is what the printer charges.
-    Controle("fail Bematech_FI_SubTotal 1 once\nfail Bematech_FI_SubTotal 0 once\n");
+    // The first read answers without a value (read again: whole), the read
+    // after the sale fails: the item is sold, and its total is what the
+    // printer charges.
+    Controle("fail Bematech_FI_SubTotal 1 once\nfail Bematech_FI_SubTotal 0 once after 1\n");
     _REG_JQIMP_ITEM_CUPOM item = Item("002", "FEIJAO", "03", 79900, 15000, 0, true);
     ASSERT_TRUE(VendeItem(item));
     EXPECT_EQ(item.vTotalItem.int64, 119900);

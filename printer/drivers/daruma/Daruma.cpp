@@ -251,6 +251,24 @@ int32_t CDaruma::CopiaInformacao(WORD indice, size_t largura, char* destino) {
     return 0;
 }
 
+int32_t CDaruma::LeFigura(WORD indice, size_t largura, std::string* texto) {
+    // The figure fills its buffer but the zero, all digits, or it is none.
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        if (LeInformacao(indice, largura, texto) != 0) return 1;
+        if (lumeta_driver::FiguraInteira(*texto, largura - 1)) return 0;
+    }
+    texto->clear();
+    return 1;
+}
+
+int32_t CDaruma::CopiaFigura(WORD indice, size_t largura, char* destino) {
+    if (!destino) return 1;
+    std::string texto;
+    if (LeFigura(indice, largura, &texto) != 0) return 1;
+    CopiaComTerminador(destino, texto, largura - 1);
+    return 0;
+}
+
 int32_t CDaruma::GravaValorRegistro(const std::string& produtoChave, const std::string& valor) {
     auto f = m_biblioteca.Funcao<FnTT>("regAlterarValor_Daruma");
     if (!f) return 1;
@@ -380,7 +398,7 @@ int32_t CDaruma::ValorFormaPagamento(std::string formaPagamento, char* valor) {
             }
         }
     }
-    if (quantia.empty()) return 1;
+    if (!lumeta_driver::FiguraInteira(quantia, 13)) return 1;   // empty, cut or garbled: no amount
     if (quantia.size() >= 2) quantia.insert(quantia.size() - 2, 1, ',');
     CopiaComTerminador(valor, quantia, quantia.size());
     return 0;
@@ -398,29 +416,29 @@ int32_t CDaruma::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PA
     return 0;
 }
 
-int32_t CDaruma::NumeroCupom(char* numero) { return CopiaInformacao(kCOO.indice, kCOO.buffer, numero); }
+int32_t CDaruma::NumeroCupom(char* numero) { return CopiaFigura(kCOO.indice, kCOO.buffer, numero); }
 
 int32_t CDaruma::ContadorComprovantesCredito(char* contador) {
-    return CopiaInformacao(kCDC.indice, kCDC.buffer, contador);
+    return CopiaFigura(kCDC.indice, kCDC.buffer, contador);
 }
 
 int32_t CDaruma::NumeroOperacoesNaoFiscais(char* contador) {
-    return CopiaInformacao(kGNF.indice, kGNF.buffer, contador);
+    return CopiaFigura(kGNF.indice, kGNF.buffer, contador);
 }
 
-int32_t CDaruma::ContadorCupomFiscal(char* contador) { return CopiaInformacao(kCCF.indice, kCCF.buffer, contador); }
+int32_t CDaruma::ContadorCupomFiscal(char* contador) { return CopiaFigura(kCCF.indice, kCCF.buffer, contador); }
 
 int32_t CDaruma::ContadorRelatoriosGerenciais(char* contador) {
-    return CopiaInformacao(kCRG.indice, kCRG.buffer, contador);
+    return CopiaFigura(kCRG.indice, kCRG.buffer, contador);
 }
 
 int32_t CDaruma::NumeroSubstituicoesProprietario(char* contador) {
-    return CopiaInformacao(kSubstituicoes.indice, kSubstituicoes.buffer, contador);
+    return CopiaFigura(kSubstituicoes.indice, kSubstituicoes.buffer, contador);
 }
 
-int32_t CDaruma::NumeroCaixa(char* numero) { return CopiaInformacao(kCaixa.indice, kCaixa.buffer, numero); }
+int32_t CDaruma::NumeroCaixa(char* numero) { return CopiaFigura(kCaixa.indice, kCaixa.buffer, numero); }
 
-int32_t CDaruma::NumeroLoja(char* numero) { return CopiaInformacao(kLoja.indice, kLoja.buffer, numero); }
+int32_t CDaruma::NumeroLoja(char* numero) { return CopiaFigura(kLoja.indice, kLoja.buffer, numero); }
 
 int32_t CDaruma::TemCupomAberto(bool* aberto) {
     if (!aberto) return 1;
@@ -532,7 +550,7 @@ int32_t CDaruma::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
 int32_t CDaruma::UltimoItemVendido(WORD& item) {
     item = 0;
     std::string resposta;
-    if (LeInformacao(kUltimoItem.indice, kUltimoItem.buffer, &resposta) != 0) return 1;
+    if (LeFigura(kUltimoItem.indice, kUltimoItem.buffer, &resposta) != 0) return 1;
     uint16_t numero = 0;
     if (ConverteTextoParaUI2(resposta.c_str(), &numero) >= 0) item = numero;
     return 0;
@@ -562,10 +580,17 @@ int32_t CDaruma::SubTotal(CY& subtotal) {
     subtotal.int64 = 0;
     auto f = m_biblioteca.Funcao<FnT>("rCFSubTotal_ECF_Daruma");
     if (!f) return 1;
-    CRespostaFramework resposta(13);
-    if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    subtotal = TextoParaMoeda(Apara(resposta.Texto()), 2);
-    return 0;
+    // Twelve digits or no subtotal: an answer read as 0,00 would make the
+    // item's total the whole coupon.
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CRespostaFramework resposta(13);
+        if (f(resposta.Dados()) != kSucessoFramework) return 1;
+        if (const auto valor = lumeta_driver::QuantiaInteira(resposta.Texto(), 12, 2)) {
+            subtotal = *valor;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int32_t CDaruma::UsaComprovanteDebitoCredito(char* texto) {
@@ -744,7 +769,7 @@ int32_t CDaruma::DataHoraImpressora(char* data, char* hora) {
 int32_t CDaruma::DataMovimento(WORD& data) {
     data = 0;
     std::string resposta;
-    if (LeInformacao(kDataMovimento.indice, kDataMovimento.buffer, &resposta) != 0) return 1;
+    if (LeFigura(kDataMovimento.indice, kDataMovimento.buffer, &resposta) != 0) return 1;
     const DMA dia = DataImpressoraParaDMA(resposta);
     if (dia > MontaDMA(1, 1, 2000)) data = dia;
     return 0;
@@ -754,7 +779,7 @@ int32_t CDaruma::DataHoraReducao(WORD& data, int32_t& hora) {
     data = 0;
     hora = 0;
     std::string resposta;
-    if (LeInformacao(kDataHoraReducao.indice, kDataHoraReducao.buffer, &resposta) != 0) return 1;
+    if (LeFigura(kDataHoraReducao.indice, kDataHoraReducao.buffer, &resposta) != 0) return 1;
     data = DataImpressoraParaDMA(resposta.substr(0, 8));
     if (resposta.size() > 8) hora = ConverteTextoParaI4(resposta.substr(8, 6));
     return 0;
@@ -813,17 +838,21 @@ int32_t CDaruma::VerificaTruncamento(bool& trunca) {
 }
 
 int32_t CDaruma::GrandeTotal(char* valor) {
-    return CopiaInformacao(kGrandeTotal.indice, kGrandeTotal.buffer, valor);
+    return CopiaFigura(kGrandeTotal.indice, kGrandeTotal.buffer, valor);
 }
 
 int32_t CDaruma::VendaBruta(char* valor) {
     if (!valor) return 1;
     auto f = m_biblioteca.Funcao<FnT>("rRetornarVendaBruta_ECF_Daruma");
     if (!f) return 1;
-    CRespostaFramework resposta(19);
-    if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    CopiaComTerminador(valor, resposta.Texto(), 18);
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CRespostaFramework resposta(19);
+        if (f(resposta.Dados()) != kSucessoFramework) return 1;
+        if (!lumeta_driver::FiguraInteira(resposta.Texto(), 18)) continue;
+        CopiaComTerminador(valor, resposta.Texto(), 18);
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CDaruma::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) {

@@ -134,6 +134,10 @@ private:
     int32_t LeInformacao(WORD indice, size_t largura, std::string* texto);
     // An information copied to the caller's buffer: at most n characters and a zero.
     int32_t CopiaInformacao(WORD indice, size_t largura, char* destino);
+    // A figure of the information: all digits, filling the buffer but its
+    // zero; an answer that is not whole is a failure.
+    int32_t LeFigura(WORD indice, size_t largura, std::string* texto);
+    int32_t CopiaFigura(WORD indice, size_t largura, char* destino);
     // Copies the framework's file from the report folder (or the file folder) to
     // the caller's file and deletes it; 0 on success.
     int32_t AssumeArquivo(const std::string& nomeFramework, const std::string& destino, bool pastaRelatorios);

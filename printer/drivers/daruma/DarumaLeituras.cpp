@@ -61,10 +61,21 @@ int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     if (!f) return 1;
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
-    CRespostaFramework resposta(kTamanhoDadosReducao);
-    if (f(resposta.Dados()) != kSucessoFramework) return 1;
-
-    const std::vector<std::string> campos = DivideLista(resposta.Texto(), separador);
+    // Fields 0 to 43, each a number, or the reduction is not known: a field
+    // missing or garbled would read as zero.
+    const auto inteira = [](const std::vector<std::string>& c) {
+        if (c.size() < 44) return false;
+        for (size_t i = 0; i < 44; ++i)
+            if (!lumeta_driver::FiguraInteira(c[i], 0)) return false;
+        return true;
+    };
+    std::vector<std::string> campos;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura && !inteira(campos); ++leitura) {
+        CRespostaFramework resposta(kTamanhoDadosReducao);
+        if (f(resposta.Dados()) != kSucessoFramework) return 1;
+        campos = DivideLista(resposta.Texto(), separador);
+    }
+    if (!inteira(campos)) return 1;
     const auto campo = [&](size_t i) { return i < campos.size() ? campos[i] : std::string(); };
     const auto soma = [&](size_t i) { return Quantia(campo(i)) + Quantia(campo(i + 1)); };
 

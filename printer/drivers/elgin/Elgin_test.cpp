@@ -206,9 +206,10 @@ TEST_F(ElginTeste, ItemEmRegistroComLeiturasDoSubtotalQueFalham) {
     ASSERT_TRUE(UltimoItemVendido(ultimo));
     EXPECT_EQ(ultimo, 0);
 
-    // The read after the sale fails: the item is sold and its total is what
-    // the printer charges, never a difference with a zero subtotal.
-    Controle("fail " + Funcao("SubTotal") + " 1 once\nfail " + Funcao("SubTotal") + " 0 once\n");
+    // The read after the sale fails (the one before it answered without a
+    // value first, then whole): the item is sold and its total is what the
+    // printer charges, never a difference with a zero subtotal.
+    Controle("fail " + Funcao("SubTotal") + " 1 once\nfail " + Funcao("SubTotal") + " 0 once after 1\n");
     item = Item("002", "FEIJAO", "03", 79900, 15000, 0, true);
     ASSERT_TRUE(VendeItem(item));
     EXPECT_EQ(item.vTotalItem.int64, 119900);

@@ -83,6 +83,21 @@ bool TemValor(const std::string& texto) {
 CEpson::CEpson() { m_larguraNomeConsumidor = 29; }
 CEpson::~CEpson() = default;
 
+int32_t CEpson::LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, size_t largura, std::string* campo) {
+    campo->clear();
+    auto f = m_biblioteca.Funcao<FnT>(nome);
+    if (!f) return 1;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(260);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        const std::string resposta = buffer.Texto();
+        *campo = Campo(resposta, posicao, largura);
+        if (resposta.size() >= tamanho && lumeta_driver::FiguraInteira(*campo, largura)) return 0;
+    }
+    campo->clear();
+    return 1;
+}
+
 int32_t CEpson::ChamaSemArgumento(const char* nome) {
     auto f = m_biblioteca.Funcao<Fn0>(nome);
     if (!f) return 1;
@@ -147,7 +162,7 @@ int32_t CEpson::ValorFormaPagamento(std::string formaPagamento, char* valor) {
         if (linha.empty()) break;
         if (Apara(Campo(linha, 2, 15)) != procurada) continue;
         const std::string digitos = Campo(linha, 17, 12);
-        if (!SoDigitos(digitos)) return 1;
+        if (!lumeta_driver::FiguraInteira(digitos, 12)) return 1;
         CopiaParaCaller(valor, ComVirgula(digitos));
         return 0;
     }
@@ -177,11 +192,9 @@ int32_t CEpson::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAG
 }
 
 int32_t CEpson::NumeroCupom(char* numero) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Contadores");
-    if (!f) return 1;
-    CBufferEpson buffer(260);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(numero, Campo(buffer.Texto(), 0, 6));
+    std::string coo;
+    if (LeCampoFigura("EPSON_Obter_Contadores", 18, 0, 6, &coo) != 0) return 1;
+    CopiaParaCaller(numero, coo);
     return 0;
 }
 
@@ -190,11 +203,9 @@ int32_t CEpson::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
 // The coupon counter the store keeps with each coupon (and the movements
 // file's R04 carries): characters 6 to 11 of the counters' answer.
 int32_t CEpson::ContadorCupomFiscal(char* contador) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Contadores");
-    if (!f) return 1;
-    CBufferEpson buffer(260);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(contador, Campo(buffer.Texto(), 6, 6));
+    std::string ccf;
+    if (LeCampoFigura("EPSON_Obter_Contadores", 18, 6, 6, &ccf) != 0) return 1;
+    CopiaParaCaller(contador, ccf);
     return 0;
 }
 int32_t CEpson::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
@@ -202,29 +213,23 @@ int32_t CEpson::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
 // The counters and numbers are read into the driver's own buffer and only the
 // field reaches the caller's, which is sized for the field, not the answer.
 int32_t CEpson::NumeroSubstituicoesProprietario(char* contador) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Contadores");
-    if (!f) return 1;
-    CBufferEpson buffer(260);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(contador, Campo(buffer.Texto(), 12, 6));
+    std::string substituicoes;
+    if (LeCampoFigura("EPSON_Obter_Contadores", 18, 12, 6, &substituicoes) != 0) return 1;
+    CopiaParaCaller(contador, substituicoes);
     return 0;
 }
 
 int32_t CEpson::NumeroCaixa(char* numero) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Numero_ECF_Loja");
-    if (!f) return 1;
-    CBufferEpson buffer(260);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(numero, Campo(buffer.Texto(), 0, 3));
+    std::string caixa;
+    if (LeCampoFigura("EPSON_Obter_Numero_ECF_Loja", 7, 0, 3, &caixa) != 0) return 1;
+    CopiaParaCaller(numero, caixa);
     return 0;
 }
 
 int32_t CEpson::NumeroLoja(char* numero) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Numero_ECF_Loja");
-    if (!f) return 1;
-    CBufferEpson buffer(260);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(numero, Campo(buffer.Texto(), 3, 4));
+    std::string loja;
+    if (LeCampoFigura("EPSON_Obter_Numero_ECF_Loja", 7, 3, 4, &loja) != 0) return 1;
+    CopiaParaCaller(numero, loja);
     return 0;
 }
 
@@ -369,10 +374,14 @@ int32_t CEpson::UltimoItemVendido(WORD& item) {
     item = 0;
     auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Numero_Ultimo_Item");
     if (!f) return 1;
-    CBufferEpson buffer(4);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    item = TextoUI2(buffer.Texto());
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(4);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!lumeta_driver::FiguraInteira(buffer.Texto(), 3)) continue;
+        item = TextoUI2(buffer.Texto());
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CEpson::CancelaItem(WORD item) {
@@ -390,10 +399,17 @@ int32_t CEpson::SubTotal(CY& subtotal) {
     subtotal = CY{};
     auto f = m_biblioteca.Funcao<FnT>("EPSON_Fiscal_Obter_SubTotal");
     if (!f) return 1;
-    CBufferEpson buffer(13);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    subtotal = TextoParaMoeda(buffer.Texto(), 2);
-    return 0;
+    // Twelve digits or no subtotal: an answer read as 0,00 would make the
+    // item's total the whole coupon.
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(13);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (const auto valor = lumeta_driver::QuantiaInteira(buffer.Texto(), 12, 2)) {
+            subtotal = *valor;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int32_t CEpson::UsaComprovanteDebitoCredito(char* texto) {
@@ -543,6 +559,7 @@ int32_t CEpson::DataMovimento(WORD& data) {
     if (!f) return 1;
     CBufferEpson buffer(15);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    if (!lumeta_driver::FiguraInteira(Campo(buffer.Texto(), 0, 8), 8)) return 1;
     data = DataImpressoraParaDMA(Campo(buffer.Texto(), 0, 8));
     return 0;
 }
@@ -620,19 +637,27 @@ int32_t CEpson::VerificaTruncamento(bool& trunca) {
 int32_t CEpson::GrandeTotal(char* valor) {
     auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_GT");
     if (!f) return 1;
-    CBufferEpson buffer(20);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(valor, buffer.Texto());
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(20);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!lumeta_driver::FiguraInteira(buffer.Texto(), 18)) continue;
+        CopiaParaCaller(valor, buffer.Texto());
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CEpson::VendaBruta(char* valor) {
     auto f = m_biblioteca.Funcao<FnTT>("EPSON_Obter_Venda_Bruta");
     if (!f) return 1;
-    CBufferEpson dia(20), ultima(20);
-    if (f(dia.Dados(), ultima.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(valor, dia.Texto());
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson dia(20), ultima(20);
+        if (f(dia.Dados(), ultima.Dados()) != kSucessoFornecedor) return 1;
+        if (!lumeta_driver::FiguraInteira(dia.Texto(), 18)) continue;
+        CopiaParaCaller(valor, dia.Texto());
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CEpson::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) {

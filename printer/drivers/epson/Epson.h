@@ -124,6 +124,10 @@ private:
     const CBibliotecaFornecedor& Biblioteca() const { return m_biblioteca; }
     // A maker function without arguments: 0 when it exists and answers 0.
     int32_t ChamaSemArgumento(const char* nome);
+    // The field [posicao, posicao + largura) of a maker's answer of `tamanho`
+    // characters, which must be `largura` digits: an answer that is not whole
+    // (shorter, or the field not digits) is asked again, then a failure.
+    int32_t LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, size_t largura, std::string* campo);
     // A maker function taking one int.
     int32_t ChamaComInteiro(const char* nome, int valor);
     // The four state texts; false when the call fails.

@@ -21,6 +21,21 @@ constexpr size_t kLarguras[31] = {8,  6,  6,  6,  6,  6,  6,  6,  6,   6,  6,   
                                   17, 17, 17, 17, 17, 17, 17, 17, 120, 6,  408, 26, 340, 2, 8};
 constexpr size_t kTamanhoRespostaRZ = 1168;
 
+// The last reduction's answer whole: every field there, the dates, counters
+// and amounts (fields 0 to 23), the rates' amounts (26) and the movement date
+// (30) all digits. A success with an answer empty, cut or garbled gives no
+// reduction: its figures would read as zeros.
+bool RespostaReducaoInteira(const std::string& resposta) {
+    size_t pos = 0;
+    for (size_t i = 0; i < 31; ++i) {
+        if (pos + kLarguras[i] > resposta.size()) return false;
+        const bool numerico = i <= 23 || i == 26 || i == 30;
+        if (numerico && !lumeta_driver::FiguraInteira(resposta.substr(pos, kLarguras[i]), kLarguras[i])) return false;
+        pos += kLarguras[i];
+    }
+    return true;
+}
+
 // The fields as far as the answer reaches; the rest stay empty.
 std::vector<std::string> CortaCampos(const std::string& resposta) {
     std::vector<std::string> campos(31);
@@ -208,10 +223,14 @@ int32_t CEpson::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     std::memset(&dados, 0, sizeof dados);
     auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
     if (!f) return 1;
-    CBufferEpson buffer(kTamanhoRespostaRZ);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    LeDadosReducao(buffer.Texto(), dados);
-    return 0;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(kTamanhoRespostaRZ);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        if (!RespostaReducaoInteira(buffer.Texto())) continue;
+        LeDadosReducao(buffer.Texto(), dados);
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CEpson::DataHoraReducao(WORD& data, int32_t& hora) {
@@ -222,6 +241,7 @@ int32_t CEpson::DataHoraReducao(WORD& data, int32_t& hora) {
     CBufferEpson buffer(kTamanhoRespostaRZ);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
     const std::string texto = buffer.Texto();
+    if (!RespostaReducaoInteira(texto)) return 1;
     data = DataImpressoraParaDMA(Campo(texto, 0, 8));
     int32_t lida = 0;
     if (ConverteTextoParaI4(Campo(texto, 8, 6).c_str(), &lida) >= 0) hora = lida;
@@ -233,6 +253,7 @@ int32_t CEpson::DataUltimaReducaoZ(char* data) {
     if (!f) return 1;
     CBufferEpson buffer(kTamanhoRespostaRZ);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    if (!RespostaReducaoInteira(buffer.Texto())) return 1;
     CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(buffer.Texto(), 1159, 8)), false, false));
     return 0;
 }

@@ -223,6 +223,10 @@ TEST_F(EpsonVenda, VendaRecusadaMostraSuaMensagemPorTresSegundos) {
 
 TEST_F(EpsonVenda, NumerosQueNaoCabemSaoRecusadosSemChamarAImpressora) {
     EXPECT_FALSE(Sangria(CY{.int64 = 123456789012LL * 100}));   // 11 digits with the cents
+    // A supply as wide: refused, nothing printed (cut, it would be another amount).
+    const std::string fita = Fita();
+    EXPECT_FALSE(Suprimento(CY{.int64 = 123456789012LL * 100}, "Dinheiro"));
+    EXPECT_EQ(Fita(), fita);
     ASSERT_TRUE(AbreCupom("", "", ""));
     char cod[] = "1", d[] = "A", a[] = "01", q[] = "1000", p[] = "123456789", s[] = "";
     EXPECT_FALSE(VendeItem(cod, d, a, true, q, 2, p, true, s));

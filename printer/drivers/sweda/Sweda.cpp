@@ -71,7 +71,12 @@ int32_t CSweda::ValorFormaPagamento(std::string formaPagamento, char* valor) {
     // The amount (20 digits and a comma at most) is read into room of ours.
     CBufferFornecedor resposta(21);
     if (f(formaPagamento.data(), resposta.Dados()) != kSucessoFornecedor) return 1;
-    CopiaParaCaller(valor, resposta.Texto());
+    // Eighteen digits, the comma and two: an amount cut or garbled is none.
+    const std::string texto = resposta.Texto();
+    if (texto.size() != 21 || texto[18] != ',' || !lumeta_driver::FiguraInteira(texto.substr(0, 18), 18) ||
+        !lumeta_driver::FiguraInteira(texto.substr(19), 2))
+        return 1;
+    CopiaParaCaller(valor, texto);
     return 0;
 }
 
