@@ -646,6 +646,198 @@ INSTANTIATE_TEST_SUITE_P(Restauradas, EnviadosSemArquivoDeCupons,
                                     std::get<1>(caso.param).nome;
                          });
 
+// The central database put back from a copy taken before the last upload,
+// as a restore of an older backup leaves it: on the embedded database the
+// file copied back; on PostgreSQL the rows that upload wrote deleted. The
+// installation's mark still says the central database holds those coupons.
+// With the files kept (the coupons marked sent), the next synchronisation
+// sends them again; with the company closed in between (its files removed),
+// nothing here holds them: the next synchronisation names each by its CCF
+// and is no success, and the new coupon goes up.
+struct SCopiaCentral {
+    ZtBackendTeste backend;
+    std::string arquivo;   // the embedded database's file as it was
+    // Taken now, before the upload.
+    void Tira() {
+        if (backend != ZtBackendTeste::sqlite) return;
+        Consolida();
+        arquivo = Le(CBaseCentral::CaminhoSQLite());
+        ASSERT_FALSE(arquivo.empty());
+    }
+    // Put back: `coos` the coupons the upload after the copy wrote.
+    void Restaura(int ecf, const std::vector<int>& coos) {
+        if (backend == ZtBackendTeste::sqlite) {
+            Consolida();
+            Grava(CBaseCentral::CaminhoSQLite(), arquivo);
+            return;
+        }
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        for (const char* tabela : {"cupom_cheque", "cupom_parcela", "cupom_item", "cupom", "log_coo"})
+            for (int coo : coos)
+                base.Sessao() << std::string("DELETE FROM ") + tabela + " WHERE empresa = 'DEMO' AND ecf = " +
+                                     std::to_string(ecf) + " AND coo = " + std::to_string(coo);
+    }
+    // Everything the write-ahead log holds moved into the file, the log
+    // emptied: the file alone is the database.
+    static void Consolida() {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        base.Sessao() << "PRAGMA wal_checkpoint(TRUNCATE)";
+    }
+};
+
+class BaseCentralRestaurada : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    // The day opened, two coupons of two units of 1004 sold, the central
+    // database copied, the menu's synchronisation (OK) and, with `fecha`,
+    // the company closed; then the copy put back. `pasta` the printer's
+    // state folder, `ecf` this till's.
+    void VendeEnviaERestaura(bool fecha, std::string& pasta, int& ecf) {
+        SCopiaCentral copia{GetParam(), {}};
+        bool sincronizou = false;
+        ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            VendeDuasUnidades(e, "1004");
+            ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+            copia.Tira();
+            sincronizou = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
+            if (fecha) {
+                e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
+                e.Menu(cmd::FecharEmpresa);
+            }
+            return !e.Tela()->Logica().Venda().cupomAberto;
+        })) << Falhas();
+        ASSERT_TRUE(sincronizou);
+        ASSERT_EQ(TodosCuponsCentrais(), 2);
+        ASSERT_EQ(fs::exists(CaminhoDemo(ARQ_DPL_CX_CC)), !fecha);
+        std::vector<int> coos;
+        for (const SDocumentoJornal& d : CuponsImpressos(pasta)) coos.push_back(d.coo);
+        ASSERT_NO_FATAL_FAILURE(copia.Restaura(ecf, coos));
+        ASSERT_EQ(TodosCuponsCentrais(), 0);
+    }
+};
+
+TEST_P(BaseCentralRestaurada, TheFilesStillHoldingTheCouponsTheSynchronisationSendsThemAgain) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_NO_FATAL_FAILURE(VendeEnviaERestaura(false, pasta, ecf));
+
+    // A start that only synchronises: nothing pending, the coupons marked sent.
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << fita;
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    for (const SDocumentoJornal& d : impressos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 2);
+}
+
+TEST_P(BaseCentralRestaurada, TheFilesRemovedTheSynchronisationNamesTheCouponsAndIsNoSuccess) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    int ecf = 0;
+    ASSERT_NO_FATAL_FAILURE(VendeEnviaERestaura(true, pasta, ecf));
+    const std::vector<SDocumentoJornal> enviados = CuponsImpressos(pasta);
+    ASSERT_EQ(enviados.size(), 2u);
+
+    m_passos = 1;   // the company opened again
+    const SReinicio r = Reinicia();
+    // Nothing this till holds can put them back: the till sells on.
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+    for (const SDocumentoJornal& d : enviados) EXPECT_NE(r.fita.find(CCF(d.ccf)), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    EXPECT_EQ(CuponsCentrais(ecf, todos[2].coo), 1);
+    EXPECT_EQ(TodosCuponsCentrais(), 1);
+
+    // Said again at the next synchronisation: the mark does not hide them.
+    m_passos = 0;
+    const std::string fita = InicioQueSoSincroniza();
+    EXPECT_NE(fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << fita;
+    for (const SDocumentoJornal& d : enviados) EXPECT_NE(fita.find(CCF(d.ccf)), std::string::npos) << fita;
+}
+
+INSTANTIATE_TEST_SUITE_P(Restauradas, BaseCentralRestaurada,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// Two coupons sold and stored, not yet sent; with the till stopped the COO
+// log cut inside the second coupon's closing entry, cut by whole records from
+// its opening entry on, or deleted. The next start sells, and its
+// synchronisation names each coupon whose entries the log lost and is no
+// success; every coupon still reaches the central database once.
+struct SLogCOOPerdido {
+    const char* nome;
+    // The log's length kept, from where the second coupon's opening and
+    // closing entries start; -1: the log deleted.
+    long long (*mantido)(long long abertura, long long finalizacao);
+    bool primeiroNomeado;   // the first coupon's entries lost too
+};
+
+const SLogCOOPerdido kLogsPerdidos[] = {
+    {"CortadoDentroDoUltimoRegistro", [](long long, long long f) { return f + 110; }, false},
+    {"CortadoEmRegistrosInteiros", [](long long a, long long) { return a; }, false},
+    {"Apagado", [](long long, long long) { return -1LL; }, true},
+};
+
+void PrintTo(const SLogCOOPerdido& c, std::ostream* saida) { *saida << c.nome; }
+
+class LogCOOPerdido : public CCuponsPerdidosBase,
+                      public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, SLogCOOPerdido>> {};
+
+TEST_P(LogCOOPerdido, TheSynchronisationNamesTheCouponsWhoseEntriesTheLogLostAndIsNoSuccess) {
+    const auto [backend, caso] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta;
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    // Where the second coupon's entries stand in the log (record 0 left out).
+    const std::vector<REG_DPL_LOGCOO> log = RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO);
+    long long abertura = -1, finalizacao = -1;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (static_cast<int>(log[i].lCOO) != impressos[1].coo) continue;
+        const long long inicio = static_cast<long long>((i + 1) * sizeof(REG_DPL_LOGCOO));
+        if (log[i].cTipoOperacao == 5 && abertura < 0) abertura = inicio;
+        if (log[i].cTipoOperacao == 18) finalizacao = inicio;
+    }
+    ASSERT_GE(abertura, 0);
+    ASSERT_GT(finalizacao, abertura);
+    const std::string caminho = CaminhoDemo(ARQ_DPL_LOGCOO);
+    if (const long long mantido = caso.mantido(abertura, finalizacao); mantido < 0)
+        fs::remove(caminho);
+    else
+        fs::resize_file(caminho, static_cast<uintmax_t>(mantido));
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+    const auto dito = [&](const SDocumentoJornal& d) {
+        char texto[96];
+        std::snprintf(texto, sizeof texto, "COO %06d (CCF %06d) do ECF %d: seu registro", d.coo, d.ccf, ecf);
+        return r.fita.find(texto) != std::string::npos;
+    };
+    EXPECT_TRUE(dito(impressos[1])) << r.fita;
+    EXPECT_EQ(dito(impressos[0]), caso.primeiroNomeado) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Perdas, LogCOOPerdido,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::ValuesIn(kLogsPerdidos)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite_"
+                                                                                                  : "PostgreSQL_") +
+                                    std::get<1>(caso.param).nome;
+                         });
+
 // A backup of the movement files taken while the second coupon was open on
 // the printer (its opening in the COO log, its closing and header not yet
 // written) and restored once the till was stopped. The second coupon was

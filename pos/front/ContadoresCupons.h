@@ -5,6 +5,7 @@
 
 class CImpressoraTela;
 class CZTAppInfo;
+struct SForaDaBaseCentral;
 
 inline constexpr const char* kTextoContadoresIlegiveis =
     "Não foi possível ler os contadores e o número de série da impressora para conferir os cupons gravados.";
@@ -29,3 +30,10 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
                                                     bool* alheios = nullptr,
                                                     std::vector<std::string>* naoConfirmados = nullptr,
                                                     std::vector<std::string>* cancelamentosAusentes = nullptr);
+
+// What the central database lacks of the coupons this printer printed, asked
+// of it for every CCF it was seen holding and every coupon the files hold
+// (CVendaroDados::ForaDaBaseCentral); not asked (`consultada` false) when the
+// printer's counters or serial cannot be read or the central database does
+// not answer.
+SForaDaBaseCentral ForaDaBaseCentralNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app);

@@ -10,6 +10,8 @@
 #include "pos/front/ContadoresCupons.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/ConferenciaBaseCentral.h"
+#include "pos/store/ConferenciaLogCOO.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
@@ -233,6 +235,26 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
         }
     }
     CVendaroDados dados;
+    // The central database as it stands, not the installation's mark: a
+    // coupon the files hold marked sent that it lacks (a copy of it put back
+    // from before the upload) goes up again before the files are removed.
+    if (m_tela) {
+        const SForaDaBaseCentral fora = ForaDaBaseCentralNaImpressora(m_tela->Impressora(), m_appInfo);
+        for (int32_t registro : fora.reenviar)
+            if (!dados.DesmarcaCupomEnviado(empresa, registro)) return false;
+        if (const std::string texto = TextoForaDaBaseCentral(LinhasForaDaBaseCentral(fora, controle.iPonteiroECF));
+            !texto.empty())
+            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    }
+    // The COO log's entries a cut or a deletion took: said once more before
+    // the closing removes the log.
+    if (const std::vector<std::string> linhas =
+            LinhasLogCOOIncompleto(dados.LogCOOIncompleto(empresa, controle.iPonteiroECF), controle.iPonteiroECF);
+        !linhas.empty()) {
+        std::string texto = "O log de COO não tem os registros destes cupons:\n";
+        for (const std::string& linha : linhas) texto += "\n" + linha;
+        MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    }
     if (!dados.AtualizaMovimentosECF(empresa, u, l, false)) return false;
     if (!dados.RemoveArquivosCupons(empresa, u, l)) return false;
     if (!fechamentoDia) dados.RemoveArquivosCadastros(empresa, u, l);

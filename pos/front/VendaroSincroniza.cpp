@@ -10,6 +10,8 @@
 #include "pos/front/ContadoresCupons.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/ConferenciaBaseCentral.h"
+#include "pos/store/ConferenciaLogCOO.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/Legendas.h"
@@ -140,8 +142,26 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     bool alheios = false;
     const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(
         m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios, &naoConfirmados, &cancelamentosAusentes);
-    bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
-    cancelamentosAusentes = dados.CancelamentosSemRegistro(empresa, m_appInfo.GetControle().iPonteiroECF);
+    // The central database is the reference, not the installation's mark:
+    // a copy of it put back from before an upload lacks coupons the mark
+    // counts. Those the files hold go up again; the others are named and
+    // the step is no success.
+    const int32_t ecf = m_appInfo.GetControle().iPonteiroECF;
+    std::vector<std::string> foraDaBase;
+    if (!alheios) {
+        const SForaDaBaseCentral fora = ForaDaBaseCentralNaImpressora(m_impressora, m_appInfo);
+        foraDaBase = LinhasForaDaBaseCentral(fora, ecf);
+        for (int32_t registro : fora.reenviar)
+            if (!dados.DesmarcaCupomEnviado(empresa, registro))
+                foraDaBase.push_back("Cupom do registro " + std::to_string(registro) + " de " + fora.caminhoCupons +
+                                     ": a base central não o guarda e ele não pôde ser marcado para reenvio.");
+    }
+    // The COO log against the coupons the files hold: entries a cut or a
+    // deletion took are named, and the step is no success.
+    const std::vector<std::string> logIncompleto = LinhasLogCOOIncompleto(dados.LogCOOIncompleto(empresa, ecf), ecf);
+    bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty() &&
+                    foraDaBase.empty() && logIncompleto.empty();
+    cancelamentosAusentes = dados.CancelamentosSemRegistro(empresa, ecf);
     enviados = enviados && cancelamentosAusentes.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
@@ -152,6 +172,8 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
     for (const std::string& aviso : dados.AvisosEnvio()) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : faltando) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : foraDaBase) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : logIncompleto) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : naBaseCentral) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : naoConfirmados) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : cancelamentosAusentes) AdicionaLinhaFitaDetalhe(aviso);

@@ -20,6 +20,7 @@
 #include "pos/front/CupomNaImpressora.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/ConferenciaBaseCentral.h"
 #include "pos/store/ConsumidorSC.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/PerguntaRepeticao.h"
@@ -132,6 +133,17 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
                                           TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
                                           aberto ? Numero(coo) : 0, naBaseCentral, alheios, perguntaImpressora,
                                           naoConfirmados, cancelamentosAusentes);
+}
+
+SForaDaBaseCentral ForaDaBaseCentralNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app) {
+    bool aberto = false;
+    char ccf[32] = {}, coo[32] = {};
+    std::string serie;
+    if (!impressora.TemCupomAberto(&aberto) || !impressora.ContadorCupomFiscal(ccf) ||
+        (aberto && !impressora.NumeroCupom(coo)) || !impressora.NumeroSerie(&serie) || TextoAparado(serie).empty())
+        return {};
+    return CVendaroDados().ForaDaBaseCentral(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
+                                             aberto ? Numero(coo) : 0, TextoAparado(serie));
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {

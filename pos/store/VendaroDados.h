@@ -19,6 +19,8 @@
 
 class CZTArqEx;
 struct SCCFsDeOutras;   // CuponsFaltando's view of the other companies' CCFs
+struct SForaDaBaseCentral;   // ConferenciaBaseCentral.h
+struct SLogCOOIncompleto;    // ConferenciaLogCOO.h
 
 // What the printer's own fiscal file says of a fiscal coupon: closed (printed
 // and not cancelled), cancelled, or no answer (the file could not be made or
@@ -67,6 +69,8 @@ public:
     bool UltimoCupomPodeCancelar(const std::string& empresa, int32_t ecf);
     bool CancelaUltimoCupom(const std::string& empresa, int32_t ecf, int32_t* registro);
     bool MarcaCupomEnviado(const std::string& empresa, int32_t registro);
+    // Clears header `registro`'s upload mark: the next upload sends it again.
+    bool DesmarcaCupomEnviado(const std::string& empresa, int32_t registro);
     bool MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente);
     bool ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem);
     // The coupon files (1, 3, 4 and 5) against their layouts and links: empty
@@ -133,6 +137,23 @@ public:
     // central database: those it now holds cancelled are dropped; a line
     // for each left (after an upload that may have sent them).
     std::vector<std::string> CancelamentosSemRegistro(const std::string& empresa, int32_t ecf);
+    // The central database as the reference for ECF `ecf`'s coupons, asked in
+    // one question: every CCF up to the installation's mark (it held each
+    // one, but those the mark passed with no coupon there) and every coupon
+    // file 1 holds. Printer `serie` (its counter `ccfImpressora`, the coupon
+    // `cooAberto` open on it now, 0 when none) may serve other companies of
+    // the installation: their CCFs are not this company's. Reads only.
+    SForaDaBaseCentral ForaDaBaseCentral(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
+                                         int32_t cooAberto, const std::string& serie);
+    // The coupons of ECF `ecf` in file 1 whose opening or closing entry the
+    // COO log lacks (cut or deleted), past the log's first entry when it is
+    // an upload's or a binding's copy; with no log at all, those not sent.
+    // Reads only; unreadable files give nothing (DanosArquivosCupons names them).
+    SLogCOOIncompleto LogCOOIncompleto(const std::string& empresa, int32_t ecf);
+    // The CCFs in (de, ate] the central database does not hold, nor file 1
+    // nor the COO log's closings, kept with CCFsSemCupomCentral: the mark is
+    // about to pass them (coupons the printer cancelled with no record).
+    void AnotaCCFsSemCupomCentral(const std::string& empresa, int32_t ecf, int32_t de, int32_t ate);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in
     // its settings store, outside the movement files; 0 when none.

@@ -29,6 +29,7 @@
 #include "platform/win/Brancos.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/ConferenciaBaseCentral.h"
 #include "pos/store/LocalizaCupom.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -672,6 +673,18 @@ bool CVendaroDados::MarcaCupomEnviado(const std::string& empresa, int32_t regist
     return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
 }
 
+bool CVendaroDados::DesmarcaCupomEnviado(const std::string& empresa, int32_t registro) {
+    std::string caminhoCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
+    CZTArqEx arqCupons;
+    REG_DPL_CX_CC cab{};
+    if (!AbreCabecalhoParaMarcar(caminhoCupons, registro, arqCupons, cab)) return false;
+    if (cab.cEnviado == 0) return true;
+    cab.cEnviado = 0;
+    int pos = registro;
+    return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
+}
+
 bool CVendaroDados::MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente) {
     std::string caminhoCupons;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
@@ -761,15 +774,6 @@ constexpr uint8_t kLogCupomFinalizacao = 18;
 // and a pre-sale's.
 constexpr uint8_t kLogCupomAbertura = 5;
 constexpr uint8_t kLogCupomAberturaPreVenda = 19;
-
-// Where the installation keeps, per company and ECF, the highest fiscal
-// coupon counter the central database was seen holding: outside the
-// movement files, so losing them does not lose it.
-constexpr const char* kChaveCuponsCentrais = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
-
-std::string NomeMarcaCentral(const std::string& empresa, int32_t ecf) {
-    return empresa + " ECF " + std::to_string(ecf);
-}
 
 // The coupons of `ecf` the central database holds with a CCF in (de, ate]:
 // all of them (a CCF a replaced printer used too may come twice), or by CCF
@@ -926,32 +930,6 @@ std::string NomeSerieMarca(const std::string& empresa, int32_t ecf) {
 }
 
 }  // namespace
-
-// This printer's CCFs another company of the installation holds: `marcas`,
-// by company, its ECF's mark of what its central database holds (every CCF
-// up to it; that ECF bound to this printer's serial); `porArquivos`, by CCF,
-// the company whose coupon files or COO log entries read from this printer
-// hold it (still in its files, not known to be sent).
-struct SCCFsDeOutras {
-    std::vector<std::pair<std::string, int32_t>> marcas;
-    std::map<int32_t, std::string> porArquivos;
-    // The company whose mark covers `ccf` most closely: the one that sold
-    // it when each company sold its coupons in one run, the next one's after
-    // it (a mark also covers the CCFs before it that other companies hold).
-    // Companies tied at that mark are all named ("A ou B"); empty when no
-    // mark covers it.
-    std::string PorMarca(int32_t ccf) const {
-        int32_t menor = 0;
-        for (const auto& [empresa, marca] : marcas)
-            if (ccf <= marca && (menor == 0 || marca < menor)) menor = marca;
-        std::set<std::string> empresas;
-        for (const auto& [empresa, marca] : marcas)
-            if (menor != 0 && marca == menor) empresas.insert(empresa);
-        std::string nomes;
-        for (const std::string& empresa : empresas) nomes += (nomes.empty() ? "" : " ou ") + empresa;
-        return nomes;
-    }
-};
 
 namespace {
 
@@ -1134,6 +1112,11 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
     if (GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome + " anterior", static_cast<DWORD>(anterior)) !=
             ERROR_SUCCESS ||
         GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome, 0) != ERROR_SUCCESS) {
+        *motivo = "a marca dos cupons na base central não pôde ser gravada";
+        return false;
+    }
+    // The CCFs the old mark passed with no central coupon were the old printer's.
+    if (!EsqueceCCFsSemCupomCentral(empresa, ecf)) {
         *motivo = "a marca dos cupons na base central não pôde ser gravada";
         return false;
     }
@@ -1561,7 +1544,14 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             // What the central database (or another company's, for its own
             // coupons) was seen holding, from the floor up to the first coupon
             // nobody holds or another company holds only in its files.
-            if (consultada && donos.seguido > piso) MarcaCCFNaBaseCentral(empresa, ecf, donos.seguido);
+            // Past a floor above the mark (coupons in the files, a coupon the
+            // printer cancelled): what the central database lacks under it is
+            // kept, so that its question at the synchronisation does not take
+            // it for a coupon it lost.
+            if (consultada && donos.seguido > piso) {
+                AnotaCCFsSemCupomCentral(empresa, ecf, marcaValida, piso);
+                MarcaCCFNaBaseCentral(empresa, ecf, donos.seguido);
+            }
         }
         return linhas;
     } catch (const std::exception&) {

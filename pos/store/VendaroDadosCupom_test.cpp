@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/testing/LojaLocalTeste.h"
+#include "pos/store/ConferenciaLogCOO.h"
 #include "pos/store/VendaroDados.h"
 
 namespace fs = std::filesystem;
@@ -628,8 +630,8 @@ TEST_F(MovimentoCupons, ArquivoDanificadoEhNomeadoENaoRecebeOutroCupom) {
 
 // The COO log with two entries, then zero-filled whole (its zero record
 // too), cut inside its zero record, or cut to nothing: each is named as
-// damaged, never taken for an empty log; a log holding only its zero record
-// (no entry yet) is whole.
+// damaged, never taken for an empty log. (A log cut back to its zero record
+// is a whole file: what it lost is weighed against the coupons below.)
 TEST_F(MovimentoCupons, LogCOOZeradoOuCortadoNaoEhUmLogVazio) {
     struct Caso {
         const char* empresa;
@@ -641,7 +643,6 @@ TEST_F(MovimentoCupons, LogCOOZeradoOuCortadoNaoEhUmLogVazio) {
         {"LOGZERADO", [&](const std::string& c) { Escreve(c, std::string(Bytes(c).size(), '\0')); }, "zerados"},
         {"LOGCORTADO", [&](const std::string& c) { Corta(c, registro / 2); }, "cortado"},
         {"LOGVAZIO", [&](const std::string& c) { Corta(c, 0); }, "cortado"},
-        {"LOGSEMENTRADAS", [&](const std::string& c) { Corta(c, registro); }, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.empresa);
@@ -657,12 +658,93 @@ TEST_F(MovimentoCupons, LogCOOZeradoOuCortadoNaoEhUmLogVazio) {
         ASSERT_TRUE(m_dados.DanosArquivosCupons(c.empresa).empty());
         c.danifica(Caminho(ARQ_DPL_LOGCOO, c.empresa));
         const std::vector<std::string> danos = m_dados.DanosArquivosCupons(c.empresa);
-        if (!*c.oque) {
-            EXPECT_TRUE(danos.empty()) << danos.front();
-            continue;
-        }
         ASSERT_EQ(danos.size(), 1u);
         EXPECT_NE(danos[0].find(Caminho(ARQ_DPL_LOGCOO, c.empresa)), std::string::npos) << danos[0];
         EXPECT_NE(danos[0].find(c.oque), std::string::npos) << danos[0];
+    }
+}
+
+// Coupons 501 and 502 (CCF 11 and 12) stored with their opening and closing
+// entries in the COO log; then the log cut or deleted. Every entry a stored
+// coupon owes and the log lost is found, by coupon; what the log never owed
+// (entries before its first one, an upload's copy; a log of openings with no
+// stored coupon; with no log, coupons already sent) is not.
+TEST_F(MovimentoCupons, OLogDeCOOCortadoOuApagadoPerdeAsEntradasDosCuponsGravados) {
+    const size_t registro = sizeof(REG_DPL_LOGCOO);
+    struct SFalta {
+        int32_t coo;
+        bool abertura, finalizacao;
+    };
+    struct Caso {
+        const char* empresa;
+        bool cupons;   // the coupons stored (else only their log entries)
+        std::function<void(const std::string& empresa)> muda;
+        std::vector<SFalta> faltam;
+        bool ausente = false;
+    };
+    const auto log = [this](const std::string& e) { return Caminho(ARQ_DPL_LOGCOO, e); };
+    const auto entrada = [this](const std::string& e, int32_t coo, int32_t ccf, uint8_t tipo) {
+        REG_DPL_LOGCOO l{};
+        l.iPonteiroECF = 3;
+        l.lCOO = static_cast<uint32_t>(coo);
+        l.lCCF = ccf;
+        l.iData = 64000;
+        l.cTipoOperacao = tipo;
+        int32_t posicao = 0;
+        ASSERT_TRUE(m_dados.GravaLogCOO(e, l, &posicao, TRUE));
+    };
+    const auto marcaEnviados = [this](const std::string& e) {
+        ASSERT_TRUE(m_dados.MarcaCupomEnviado(e, 1));
+        ASSERT_TRUE(m_dados.MarcaCupomEnviado(e, 2));
+    };
+    const Caso casos[] = {
+        {"INTEIRO", true, [](const std::string&) {}, {}},
+        {"CORTADONOULTIMO", true, [&](const std::string& e) { Corta(log(e), 5 * registro - 50); },
+         {{502, false, true}}},
+        {"DOISREGISTROS", true, [&](const std::string& e) { Corta(log(e), 3 * registro); }, {{502, true, true}}},
+        {"SOREGISTROZERO", true, [&](const std::string& e) { Corta(log(e), registro); },
+         {{501, true, true}, {502, true, true}}},
+        {"APAGADO", true, [&](const std::string& e) { std::remove(log(e).c_str()); },
+         {{501, true, true}, {502, true, true}}, true},
+        {"APAGADOENVIADOS", true,
+         [&](const std::string& e) {
+             marcaEnviados(e);
+             std::remove(log(e).c_str());
+         },
+         {}, true},
+        // Begun again by an upload: its first entry names CCF 12, the last
+        // coupon the old log saw.
+        {"RECOMECADO", true,
+         [&](const std::string& e) {
+             std::remove(log(e).c_str());
+             entrada(e, 502, 12, 16);
+         },
+         {}},
+        {"SEMCUPONS", false, [&](const std::string& e) { Corta(log(e), registro); }, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        for (int32_t coo : {501, 502}) {
+            const int32_t ccf = coo - 490;
+            entrada(c.empresa, coo, ccf, 5);
+            entrada(c.empresa, coo, ccf, 18);
+            CupomEmMemoria cupom = CupomDeExemplo(coo);
+            cupom.cabecalho.lNumeroCCF = ccf;
+            if (c.cupons) ASSERT_TRUE(Grava(cupom, c.empresa));
+        }
+        ASSERT_TRUE(m_dados.LogCOOIncompleto(c.empresa, 3).Vazio());
+        ASSERT_NO_FATAL_FAILURE(c.muda(c.empresa));
+
+        const SLogCOOIncompleto incompleto = m_dados.LogCOOIncompleto(c.empresa, 3);
+        EXPECT_EQ(incompleto.ausente, c.ausente);
+        ASSERT_EQ(incompleto.cupons.size(), c.faltam.size());
+        for (size_t i = 0; i < c.faltam.size(); ++i) {
+            EXPECT_EQ(incompleto.cupons[i].coo, c.faltam[i].coo);
+            EXPECT_EQ(incompleto.cupons[i].ccf, c.faltam[i].coo - 490);
+            EXPECT_EQ(incompleto.cupons[i].abertura, c.faltam[i].abertura);
+            EXPECT_EQ(incompleto.cupons[i].finalizacao, c.faltam[i].finalizacao);
+        }
+        // No file damage either way: the gap is the coupons' loss, not the file's.
+        EXPECT_TRUE(m_dados.DanosArquivosCupons(c.empresa).empty());
     }
 }

@@ -22,6 +22,7 @@
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/DadosCupomFiscal.h"
 #include "pos/store/PosicaoFinanceira.h"
+#include "pos/store/ConferenciaLogCOO.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "pos/store/Legendas.h"
@@ -293,7 +294,10 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
     if (trocas && !EnviaTrocaOperador(empresa, u, l)) resultado = false;
     if (resultado) RemoveArquivosTrocaOperador(empresa, u, l);
 
-    if (resultado && comLogCOO) {
+    // A log that lacks the entries of coupons the files hold (cut, deleted)
+    // is not begun again: the gap stays in sight of every synchronisation
+    // until the company's closing removes both.
+    if (resultado && comLogCOO && LogCOOIncompleto(empresa, ecf).Vazio()) {
         REG_DPL_LOGCOO log{};
         const bool temEntrada = LeLogCOO(empresa, ecf, &log);
         if (!temEntrada && !LogCOOLegivel(empresa)) return false;

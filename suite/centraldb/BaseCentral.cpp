@@ -6,6 +6,8 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cctype>
+#include <set>
+#include <utility>
 #include <filesystem>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -41,6 +43,43 @@ bool ConexaoTemSenha(const std::string& conexao) {
         if (std::string(o->keyword) == "password" && o->val && *o->val) senha = true;
     PQconninfoFree(opcoes);
     return senha;
+}
+
+// The bounds every PostgreSQL connection gets unless its text names them:
+// the connection given up after 10 s (a server that accepts nothing, a
+// stopped postmaster), a peer that vanished from the network found in about
+// a minute by TCP keepalives (and data it never acknowledges by the user
+// timeout), and each statement cancelled by the server after a minute (a
+// lock held by another session). The operator then gets the retry box.
+constexpr std::pair<const char*, const char*> kLimitesPostgres[] = {
+    {"connect_timeout", "10"}, {"keepalives", "1"},          {"keepalives_idle", "30"},
+    {"keepalives_interval", "10"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"},
+};
+constexpr const char* kLimiteComandoPostgres = "SET statement_timeout = 60000";
+
+// The connection text with the bounds it does not name added: keywords as
+// keywords, a URI's as its parameters. A text libpq cannot parse is left as
+// it is, for the connection to refuse.
+std::string ConexaoComLimites(const std::string& conexao) {
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(conexao.c_str(), &erro);
+    if (erro) PQfreemem(erro);
+    if (!opcoes) return conexao;
+    std::set<std::string> dados;
+    for (const PQconninfoOption* o = opcoes; o->keyword; ++o)
+        if (o->val && *o->val) dados.insert(o->keyword);
+    PQconninfoFree(opcoes);
+    const bool uri = conexao.find('=') == std::string::npos || ComecaSemCaixa(conexao, "postgresql://") ||
+                     ComecaSemCaixa(conexao, "postgres://");
+    std::string texto = conexao;
+    for (const auto& [chave, valor] : kLimitesPostgres) {
+        if (dados.count(chave)) continue;
+        if (uri)
+            texto += std::string(texto.find('?') == std::string::npos ? "?" : "&") + chave + "=" + valor;
+        else
+            texto += std::string(" ") + chave + "=" + valor;
+    }
+    return texto;
 }
 
 // SQLite waits for a writer of another till instead of failing at once, and
@@ -101,9 +140,10 @@ bool CBaseCentral::Abre(const std::string& conexao, std::string* erro) {
                 if (erro) *erro = kErroSenhaNaConexao;
                 return false;
             }
-            m_sessao = std::make_unique<soci::session>(soci::postgresql, conexao);
+            m_sessao = std::make_unique<soci::session>(soci::postgresql, ConexaoComLimites(conexao));
             m_postgres = true;
             *m_sessao << "SET client_min_messages = warning";
+            *m_sessao << kLimiteComandoPostgres;
         } else {
             const std::string caminho = conexao.empty() ? CaminhoSQLite() : conexao;
             std::error_code ec;
