@@ -1120,9 +1120,32 @@ TEST_F(AtivacaoRemota, PassosComoRootNaInstalacaoDeOutraContaRecusados) {
     EXPECT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 1) << saida;
     EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody")), std::string::npos) << saida;
     EXPECT_TRUE(DonosEConteudos(m_cliente.path()) == antesCliente);
-    // The tills are served as before.
-    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
-    EXPECT_EQ(CriaMestre(), S_OK);
+    // The scripts that register, start or stop the back office's programs
+    // refuse alike, naming the account and the command to run as it, and
+    // start nothing.
+    std::string raiz = m_root.path();
+    raiz.pop_back();
+    const std::vector<std::vector<std::string>> scripts = {
+        {"registra-tabrin"}, {"registra-bolvar"},         {"registra-gavrin"},         {"registra-horlan"},
+        {"inicia-caixa"},    {"ativacao-com", "start"},   {"ativacao-com", "stop"},    {"atualiza-dados", "LOJA"},
+    };
+    for (const auto& passo : scripts) {
+        SCOPED_TRACE(passo.front());
+        std::vector<std::string> comando = passo;
+        comando.front() = ZtSourceDir() + "scripts/" + passo.front();
+        EXPECT_EQ(RodaComSaida(comando, m_root.path(), &saida), 1) << saida;
+        EXPECT_NE(saida.find("belongs to account nobody (uid " + std::to_string(uid) + ")"), std::string::npos)
+            << saida;
+        EXPECT_NE(saida.find("sudo -u nobody env ZT_ROOT=" + raiz + " "), std::string::npos) << saida;
+        EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
+    }
+    // The service and a server started by hand refuse too: the service does
+    // not listen, and nothing is written.
+    EXPECT_FALSE(m_servico.Inicia(m_root.path()));
+    EXPECT_EQ(RodaComSaida({ZtBinDir() + "Tabrin", "-RegServer"}, m_root.path(), &saida), static_cast<int>(0x80070005u & 0xFFu))
+        << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody")), std::string::npos) << saida;
+    EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
 }
 
 // Renewing the service's certificate tells the administrator to give the
