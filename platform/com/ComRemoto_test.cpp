@@ -354,6 +354,10 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
     CRaizExtra outra;
     ASSERT_TRUE(ZtComGravaArquivoSeguro(outra.path() + "misto.pem", PacoteDeOutraAutoridade(outra), 0600, &erro))
         << erro;
+    // A till's rightful bundle of another name than the one shown to the service.
+    ZtComPedidoCertificado outroCaixa;
+    outroCaixa.nome = "caixa7";
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), outroCaixa, outra.path() + "caixa7.pem", &erro)) << erro;
 
     struct Caso {
         const char* nome;
@@ -364,6 +368,9 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
         {"sem certificado", ContextoSemCertificado(Pki() + kZtComAutoridadeCertificado), "did not return a certificate"},
         {"outra autoridade", ZtComContextoTls(false, outra.path() + "misto.pem", "", nullptr),
          "unable to get local issuer certificate"},
+        // The log is UTF-8, whatever the system's own texts are in.
+        {"outro nome", ZtComContextoTls(false, outra.path() + "caixa7.pem", "", nullptr),
+         "certificado de caixa7, não o de caixa1 mostrado ao serviço"},
     };
     std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
     ASSERT_NE(bom, nullptr);
@@ -383,7 +390,8 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
         }
         ++recusas;
         EXPECT_TRUE(EsperaAte([&] { return Conta(LeArquivoTeste(logServidor), "cliente remoto 127.0.0.") >= recusas; }));
-        EXPECT_NE(LeArquivoTeste(logServidor).find(c.motivo), std::string::npos) << LeArquivoTeste(logServidor);
+        EXPECT_NE(LeArquivoTeste(logServidor).find(Cp1252ToUtf8(c.motivo)), std::string::npos)
+            << LeArquivoTeste(logServidor);
     }
     // The rightful client is served as usual.
     ServeOClienteLegitimo();

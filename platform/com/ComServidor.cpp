@@ -420,6 +420,13 @@ void CZtComServidor::TerminaRemota(uint64_t id) {
     std::erase_if(m_porEndereco, [](const auto& e) { return e.second == 0; });
 }
 
+namespace {
+
+// A line of the program's log: the system's texts are Windows-1252, logs UTF-8.
+void LogRemoto(const std::string& linha) { std::fprintf(stderr, "zt-com: %s\n", Cp1252ToUtf8(linha).c_str()); }
+
+}  // namespace
+
 // The calls of a client on another computer. The activation service, having
 // checked the client and closed its own TLS session with it, hands over the
 // client's TCP connection on the local socket; this end then makes its own
@@ -452,18 +459,18 @@ void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComCla
     ZtComVersaoLista versaoLista = VersaoLista(cfg.revogados);
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
     if (!contexto) {
-        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", par.c_str(), erro.c_str());
+        LogRemoto("cliente remoto " + par + " recusado: " + erro);
         return;
     }
     tls.emplace(contexto, dono.Solta());
     if (!tls->Handshake(true, ZtComPrazoEm(cfg.esperaHandshakeMs))) {
-        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", par.c_str(), tls->Motivo().c_str());
+        LogRemoto("cliente remoto " + par + " recusado: " + tls->Motivo());
         return;
     }
     g_clienteRemoto = tls->NomePar();
     if (g_clienteRemoto != anunciado) {
-        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: certificado de %s, não o de %s mostrado ao serviço\n",
-                     par.c_str(), g_clienteRemoto.c_str(), anunciado.c_str());
+        LogRemoto("cliente remoto " + par + " recusado: certificado de " + g_clienteRemoto + ", não o de " + anunciado +
+                  " mostrado ao serviço");
         return;
     }
     std::vector<uint8_t> pedido;
@@ -484,8 +491,7 @@ void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComCla
             std::shared_ptr<SSL_CTX> atual = ZtComContextoServico(cfg, &erro);
             std::string motivo = erro;
             if (!atual || !tls->ParAindaValido(atual.get(), &motivo)) {
-                std::fprintf(stderr, "zt-com: cliente remoto %s (%s) desligado: %s\n", par.c_str(),
-                             g_clienteRemoto.c_str(), motivo.c_str());
+                LogRemoto("cliente remoto " + par + " (" + g_clienteRemoto + ") desligado: " + motivo);
                 return;
             }
         }

@@ -19,6 +19,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/EstadoRegistro.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ContaInstalacao.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -80,6 +81,11 @@ std::string RegistroPerdido() {
 
 int main() {
     signal(SIGPIPE, SIG_IGN);
+    // Before anything is written there (not even the log).
+    if (const std::string outra = ZtInstalacaoDeOutraConta("zt-com-ativacao"); !outra.empty()) {
+        std::fprintf(stderr, "zt-com-ativacao: não iniciado: %s\n", Cp1252ToUtf8(outra).c_str());
+        return 1;
+    }
     mkdir(ZtPath("log/").c_str(), 0700);
     g_fdLog = open(ZtPath("log/zt-com-ativacao.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 

@@ -1,4 +1,5 @@
 #include "platform/win/ZtRoot.h"
+#include "platform/win/ContaInstalacao.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -37,7 +38,32 @@ void MantemArquivosDoDono() {
     });
 }
 
+// The account of a user id, for messages: "retaguarda (uid 1000)".
+std::string NomeDaConta(uid_t uid, std::string* nome = nullptr) {
+    passwd pw{}, *achado = nullptr;
+    char buf[2048];
+    const std::string numero = "uid " + std::to_string(uid);
+    const bool conhecida = getpwuid_r(uid, &pw, buf, sizeof buf, &achado) == 0 && achado;
+    if (nome) *nome = conhecida ? std::string(pw.pw_name) : "#" + std::to_string(uid);
+    return conhecida ? std::string(pw.pw_name) + " (" + numero + ")" : numero;
+}
+
 }  // namespace
+
+std::string ZtInstalacaoDeOutraConta(const std::string& comando) {
+    const uid_t eu = geteuid();
+    for (const std::string& pasta : {ZtRoot(), ZtPath("pki/")}) {
+        struct stat st {};
+        if (stat(pasta.c_str(), &st) != 0 || st.st_uid == eu) continue;
+        std::string conta;
+        const std::string dono = NomeDaConta(st.st_uid, &conta);
+        return "a instalação " + pasta + " pertence à conta " + dono + ", não a esta (" + NomeDaConta(eu) +
+               "): os arquivos que este passo gravasse seriam desta conta, e os servidores e o "
+               "serviço daquela não os leriam. Execute-o como aquela conta, com o mesmo ZT_ROOT (por exemplo: "
+               "sudo -u " + conta + " env ZT_ROOT=" + ZtRoot() + " " + comando + "); nada foi alterado";
+    }
+    return {};
+}
 
 std::string ZtRoot() {
     MantemArquivosDoDono();

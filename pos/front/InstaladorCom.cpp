@@ -26,6 +26,7 @@
 #include "platform/com/Guid.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ContaInstalacao.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -82,34 +83,9 @@ ResultadoInstalacao Resultado(bool ok, const std::string& linha, const std::stri
     return r;
 }
 
-// The account of a user id, for messages: "retaguarda (uid 1000)".
-std::string NomeDaConta(uid_t uid) {
-    passwd pw{}, *achado = nullptr;
-    char buf[2048];
-    const std::string numero = "uid " + std::to_string(uid);
-    if (getpwuid_r(uid, &pw, buf, sizeof buf, &achado) == 0 && achado) return std::string(pw.pw_name) + " (" + numero + ")";
-    return numero;
-}
-
 }  // namespace
 
-std::string InstalacaoDeOutraConta() {
-    const uid_t eu = geteuid();
-    for (const std::string& pasta : {ZtRoot(), PastaPki()}) {
-        struct stat st {};
-        if (stat(pasta.c_str(), &st) != 0 || st.st_uid == eu) continue;
-        passwd pw{}, *achado = nullptr;
-        char buf[2048];
-        const std::string conta = getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &achado) == 0 && achado
-                                      ? std::string(pw.pw_name)
-                                      : "#" + std::to_string(st.st_uid);
-        return "a instalação " + pasta + " pertence à conta " + NomeDaConta(st.st_uid) + ", não a esta (" +
-               NomeDaConta(eu) + "): os arquivos que este passo gravasse seriam desta conta, e os servidores e o "
-               "serviço daquela não os leriam. Execute-o como aquela conta, com o mesmo ZT_ROOT (por exemplo: "
-               "sudo -u " + conta + " env ZT_ROOT=" + ZtRoot() + " zt-instala ...); nada foi alterado";
-    }
-    return {};
-}
+std::string InstalacaoDeOutraConta() { return ZtInstalacaoDeOutraConta("zt-instala ..."); }
 
 ResultadoInstalacao InstalaAutoridadeCom() {
     std::string erro;

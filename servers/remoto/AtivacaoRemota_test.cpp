@@ -45,6 +45,7 @@
 #include "servers/movement/presale/ZTJQ_APL.h"
 #include "servers/shell/ServidorLocal.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
+#include "suite/pradex/ConexaoPradex.h"
 #include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
@@ -55,7 +56,8 @@ class AtivacaoRemota : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        ASSERT_TRUE(m_central.Prepara(ZtBackendTeste::sqlite));
+        PreparaBase();
+        if (IsSkipped() || HasFailure()) return;
         m_sessao = PreparaEmpresaComSessao("LOJA", {3});
         ASSERT_NE(m_sessao, 0);
         setenv("ZT_COM_IDLE_MS", "300", 1);
@@ -84,6 +86,7 @@ protected:
         unsetenv("ZT_COM_IDLE_MS");
         unsetenv("ZT_COM_EXIT_PAUSE_MS");
     }
+    virtual void PreparaBase() { ASSERT_TRUE(m_central.Prepara(ZtBackendTeste::sqlite)); }
     // A cash object made from the client computer and initialised for LOJA.
     std::unique_ptr<IZTJQ_Caixa> CaixaRemoto() const {
         std::unique_ptr<IZTJQ_Caixa> caixa;
@@ -1117,9 +1120,32 @@ TEST_F(AtivacaoRemota, PassosComoRootNaInstalacaoDeOutraContaRecusados) {
     EXPECT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 1) << saida;
     EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody")), std::string::npos) << saida;
     EXPECT_TRUE(DonosEConteudos(m_cliente.path()) == antesCliente);
-    // The tills are served as before.
-    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
-    EXPECT_EQ(CriaMestre(), S_OK);
+    // The scripts that register, start or stop the back office's programs
+    // refuse alike, naming the account and the command to run as it, and
+    // start nothing.
+    std::string raiz = m_root.path();
+    raiz.pop_back();
+    const std::vector<std::vector<std::string>> scripts = {
+        {"registra-tabrin"}, {"registra-bolvar"},         {"registra-gavrin"},         {"registra-horlan"},
+        {"inicia-caixa"},    {"ativacao-com", "start"},   {"ativacao-com", "stop"},    {"atualiza-dados", "LOJA"},
+    };
+    for (const auto& passo : scripts) {
+        SCOPED_TRACE(passo.front());
+        std::vector<std::string> comando = passo;
+        comando.front() = ZtSourceDir() + "scripts/" + passo.front();
+        EXPECT_EQ(RodaComSaida(comando, m_root.path(), &saida), 1) << saida;
+        EXPECT_NE(saida.find("belongs to account nobody (uid " + std::to_string(uid) + ")"), std::string::npos)
+            << saida;
+        EXPECT_NE(saida.find("sudo -u nobody env ZT_ROOT=" + raiz + " "), std::string::npos) << saida;
+        EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
+    }
+    // The service and a server started by hand refuse too: the service does
+    // not listen, and nothing is written.
+    EXPECT_FALSE(m_servico.Inicia(m_root.path()));
+    EXPECT_EQ(RodaComSaida({ZtBinDir() + "Tabrin", "-RegServer"}, m_root.path(), &saida), static_cast<int>(0x80070005u & 0xFFu))
+        << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody")), std::string::npos) << saida;
+    EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
 }
 
 // Renewing the service's certificate tells the administrator to give the
@@ -1146,4 +1172,142 @@ TEST_F(AtivacaoRemota, RenovacaoDoServicoNomeiaOsCaixasAReemitir) {
         << saida;
     ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida, nova.path()), 0) << saida;
     EXPECT_EQ(saida.find(Cp1252ToUtf8("Dê um pacote novo")), std::string::npos) << saida;
+}
+
+namespace {
+
+// What a PostgreSQL server at its default max_connections (100, of which 3
+// are kept for superusers) lets an ordinary account hold.
+constexpr int kConexoesDeUmaConta = 97;
+
+// The back office on PostgreSQL, its programs connecting as an account of
+// their own held to kConexoesDeUmaConta connections, as a server left at
+// its default would hold them.
+class AtivacaoRemotaPostgres : public AtivacaoRemota {
+protected:
+    void PreparaBase() override {
+        if (!m_central.Prepara(ZtBackendTeste::postgresql)) {
+            if (!HasFailure()) GTEST_SKIP() << "ZT_TEST_PG not set: PostgreSQL not tested in this run";
+            return;
+        }
+        m_conta = m_central.Esquema() + "_conta";
+        try {
+            soci::session s(soci::postgresql, m_central.Servidor());
+            s << "CREATE ROLE " + m_conta + " LOGIN CONNECTION LIMIT " + std::to_string(kConexoesDeUmaConta);
+            s << "ALTER SCHEMA " + m_central.Esquema() + " OWNER TO " + m_conta;
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                      m_central.Conexao() + " user=" + m_conta),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        AtivacaoRemota::TearDown();
+        if (m_conta.empty()) return;
+        try {
+            soci::session s(soci::postgresql, m_central.Servidor());
+            s << "SET client_min_messages = warning";
+            long long fechadas = 0;
+            s << "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = :u", soci::use(m_conta),
+                soci::into(fechadas);
+            s << "DROP OWNED BY " + m_conta + " CASCADE";
+            s << "DROP ROLE IF EXISTS " + m_conta;
+        } catch (const std::exception&) {
+        }
+    }
+    // The connections the back office's account holds now.
+    long long ConexoesDaConta() const {
+        soci::session s(soci::postgresql, m_central.Servidor());
+        long long n = 0;
+        s << "SELECT COUNT(*) FROM pg_stat_activity WHERE usename = :u", soci::use(m_conta), soci::into(n);
+        return n;
+    }
+
+    std::string m_conta;
+};
+
+}  // namespace
+
+// With the service's open-files limit at 4096 a client computer may hold
+// (4096 - 64) / 4 / 8, at most 32, objects of each server. One till's bundle
+// keeps 32 master-data and 32 cash objects, each initialised: Tabrin and
+// Bolvar hold no more connections than their two pools, and another till
+// logs in (a new session in the central database) and is served, each
+// object made and initialised under a second, at every try.
+TEST_F(AtivacaoRemotaPostgres, UmPacoteComTodosOsObjetosNaoTomaAsConexoesDaBase) {
+    constexpr size_t kPorCliente = 32;
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 4096));
+    std::string saida;
+    const std::string pacote2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", pacote2}, &saida), 0) << saida;
+    CRaizExtra honesto;
+    ASSERT_TRUE(RodaNaRaiz({ZtBinDir() + "zt-instala", "--servidor-remoto", kHost, pacote2}, honesto.path()));
+    {
+        CNaRaiz naHonesto(honesto.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    // LOJA's first master record, as a new folder gets it.
+    {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+        _REG_JQ_MESTREPS r{};
+        ASSERT_EQ(mestre->Grava(r), S_OK);
+    }
+
+    // The bundle: every object each server gives it, until refused.
+    std::vector<std::unique_ptr<IZTJQ_Mestre>> mestres;
+    std::vector<std::unique_ptr<IZTJQ_Caixa>> caixas;
+    for (size_t i = 0; i <= kPorCliente; ++i) {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        if (CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre) != S_OK) break;
+        EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), S_OK) << i;
+        mestres.push_back(std::move(mestre));
+    }
+    for (size_t i = 0; i <= kPorCliente; ++i) {
+        std::unique_ptr<IZTJQ_Caixa> caixa;
+        if (CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa) != S_OK) break;
+        EXPECT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK) << i;
+        caixas.push_back(std::move(caixa));
+    }
+    EXPECT_EQ(mestres.size(), kPorCliente);
+    EXPECT_EQ(caixas.size(), kPorCliente);
+    EXPECT_LE(ConexoesDaConta(), 2 * kMaxConexoesBaseCentral);
+
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        SCOPED_TRACE(tentativa);
+        int32_t sessao = 0;
+        {
+            CNaRaiz retaguarda(m_root.path());
+            CBaseCentral base;
+            std::string erro;
+            ASSERT_TRUE(base.Abre(&erro)) << erro;
+            sessao = CriaSessao(base, "LOJA", 3);
+            ASSERT_NE(sessao, 0);
+        }
+        CNaRaiz naHonesto(honesto.path());
+        const auto inicio = std::chrono::steady_clock::now();
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        EXPECT_EQ(mestre->Inicializa("LOJA", 3, sessao, kCompilacaoMestre), S_OK);
+        _REG_JQ_MESTREPS lido{};
+        EXPECT_EQ(mestre->Le(&lido), S_OK);
+        EXPECT_EQ(lido.iVersaoSistema, 10);
+        std::unique_ptr<IZTJQ_Caixa> caixa;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+        EXPECT_EQ(caixa->Inicializa("LOJA", 3, sessao, kCompilacaoCaixa), S_OK);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+        EXPECT_LT(ms, 1000);
+        EXPECT_EQ(caixa->Finaliza(), S_OK);
+    }
+    // The bundle's objects go on answering.
+    _REG_JQ_MESTREPS lido{};
+    EXPECT_EQ(mestres.back()->Le(&lido), S_OK);
 }

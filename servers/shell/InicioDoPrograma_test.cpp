@@ -300,6 +300,12 @@ TEST_F(InicioDoPrograma, PastaRunQueNaoSePodeEscreverFalhaLogoEDepoisServe) {
     ASSERT_TRUE(EsperaAte([&] { return Existe(Base() + ".sock"); }, 60000));
     kill(morto, SIGKILL);
     EsperaFilho(morto);
+    // The whole installation handed to an account.
+    auto daConta = [&](uid_t uid) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m_root.path()))
+            lchown(e.path().c_str(), uid, uid);
+        lchown(m_root.path().c_str(), uid, uid);
+    };
     for (bool comArquivos : {false, true}) {
         SCOPED_TRACE(comArquivos ? "com os arquivos do programa morto" : "pasta vazia");
         const std::string run = ZtComPastaRun();
@@ -307,14 +313,15 @@ TEST_F(InicioDoPrograma, PastaRunQueNaoSePodeEscreverFalhaLogoEDepoisServe) {
             std::filesystem::remove_all(run);
             ZtComPastaRun();
         } else {
+            // The dead program was this account's: a server refuses to start
+            // in another account's installation.
+            daConta(0);
             const pid_t p = IniciaServidorA({});
             ASSERT_TRUE(EsperaAte([&] { return Existe(Base() + ".sock"); }, 60000));
             kill(p, SIGKILL);
             EsperaFilho(p);
         }
-        for (const auto& e : std::filesystem::recursive_directory_iterator(m_root.path()))
-            lchown(e.path().c_str(), 65534, 65534);
-        lchown(m_root.path().c_str(), 65534, 65534);
+        daConta(65534);
         pid_t filho = fork();
         ASSERT_GE(filho, 0);
         if (filho == 0) {

@@ -14,7 +14,9 @@
 #include "platform/com/ComServidor.h"
 #include "platform/com/ZTComSistema.h"
 #include "platform/win/Registry.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/System.h"
+#include "platform/win/ContaInstalacao.h"
 #include "servers/shell/ExeModule.h"
 
 namespace {
@@ -122,6 +124,12 @@ HRESULT DesregistraServidor(const ZtServidorInfo& info) {
 
 HRESULT WinMain(const ZtServidorInfo& info, const std::string& linhaComando, const std::string& programa,
                 CExeModule* modulo) {
+    // Neither registered nor started in another account's installation:
+    // what it wrote there would be this account's, unreadable to that one's.
+    if (const std::string outra = ZtInstalacaoDeOutraConta(linhaComando); !outra.empty()) {
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(outra).c_str());
+        return E_ACCESSDENIED;
+    }
     CExeModule proprio;
     CExeModule& m = modulo ? *modulo : proprio;
     InicializaSegurancaCOM();

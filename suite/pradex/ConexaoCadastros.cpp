@@ -23,7 +23,8 @@ void PoeTexto(uint8_t* destino, size_t offset, const std::string& utf8, size_t l
 HRESULT CConexaoVendedor::Le(int32_t ponteiro, ZT_VENDEDOR* vendedor) {
     if (!vendedor) return kArgumentoInvalido;
     std::memset(vendedor, 0, sizeof *vendedor);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;
@@ -56,7 +57,8 @@ HRESULT CConexaoVendedor::Le(int32_t ponteiro, ZT_VENDEDOR* vendedor) {
 HRESULT CConexaoCondicaoPagamento::Le(int32_t ponteiro, _REG_COND_PAGTOPS* condicao) {
     if (!condicao) return kArgumentoInvalido;
     std::memset(condicao, 0, sizeof *condicao);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;
@@ -83,7 +85,8 @@ HRESULT CConexaoCondicaoPagamento::Le(int32_t ponteiro, _REG_COND_PAGTOPS* condi
 HRESULT CConexaoGradesProduto::LeItemGrade(uint16_t grade, uint16_t item, _REG_ITENS_GRADE_PRODUTOPS* registro) {
     if (!registro) return kArgumentoInvalido;
     std::memset(registro, 0, sizeof *registro);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long g = grade, i = item;
@@ -105,7 +108,8 @@ HRESULT CConexaoGradesProduto::LeItemGrade(uint16_t grade, uint16_t item, _REG_I
 HRESULT CConexaoServico::Le(int32_t ponteiro, _REG_SERVICOSPS* servico, uint16_t) {
     if (!servico) return kArgumentoInvalido;
     std::memset(servico, 0, sizeof *servico);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;

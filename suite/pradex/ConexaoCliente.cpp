@@ -30,7 +30,8 @@ const char* const kFichaJuncao =
 HRESULT CPlanoClientes::QuantidadeIndice(const std::string& indice, int32_t, int32_t* quantidade) {
     if (!quantidade) return kArgumentoInvalido;
     *quantidade = 0;
-    if (!m_conexao.m_base) return kPradexNaoAberta;
+    const CUsoBase uso = m_conexao.UsaBase();
+    if (!uso) return uso.Falha();
     if (indice != "X") return kPradexNaoEncontrado;
     try {
         const std::string e = ParaBase(m_conexao.m_empresa);
@@ -47,7 +48,8 @@ HRESULT CPlanoClientes::LeIndice(const std::string& indice, int32_t quantidade,
                                  std::vector<_REGCON_INDEXPS>* entradas) {
     if (!entradas || quantidade < 0) return kArgumentoInvalido;
     entradas->clear();
-    if (!m_conexao.m_base) return kPradexNaoAberta;
+    const CUsoBase uso = m_conexao.UsaBase();
+    if (!uso) return uso.Falha();
     if (indice != "X") return kPradexNaoEncontrado;
     try {
         const std::string e = ParaBase(m_conexao.m_empresa);
@@ -73,7 +75,8 @@ HRESULT CPlanoClientes::LeIndice(const std::string& indice, int32_t quantidade,
 HRESULT CPlanoClientes::LeConta(int32_t posicao, tagREG_PLANOPS* conta) {
     if (!conta) return kArgumentoInvalido;
     std::memset(conta, 0, sizeof *conta);
-    if (!m_conexao.m_base) return kPradexNaoAberta;
+    const CUsoBase uso = m_conexao.UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_conexao.m_empresa);
         const long long p = posicao;
@@ -114,7 +117,8 @@ HRESULT CConexaoCliente::LeCadastro(int32_t ponteiro, tagREG_CFRTPS* cadastro, i
     if (!cadastro || reservado != 0) return kArgumentoInvalido;
     std::memset(cadastro, 0, sizeof *cadastro);
     m_ultimoCliente = 0;
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;
@@ -152,7 +156,8 @@ HRESULT CConexaoCliente::LeCadastro(int32_t ponteiro, tagREG_CFRTPS* cadastro, i
 HRESULT CConexaoCliente::LeEndereco(int32_t reservado, tagREG_CFRT_ENDERECOPS* endereco) {
     if (!endereco || reservado != 0) return kArgumentoInvalido;
     std::memset(endereco, 0, sizeof *endereco);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     if (m_ultimoCliente == 0) return kPradexNaoEncontrado;
     try {
         const std::string e = ParaBase(m_empresa);
@@ -185,7 +190,8 @@ HRESULT CConexaoCliente::LeEndereco(int32_t reservado, tagREG_CFRT_ENDERECOPS* e
 HRESULT CConexaoCliente::LeInformacaoExtra(int32_t chave, tagREG_CFRT_INFOPS* informacao) {
     if (!informacao) return kArgumentoInvalido;
     std::memset(informacao, 0, sizeof *informacao);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long k = chave;

@@ -50,7 +50,8 @@ struct ConsultaCliente {
 HRESULT CConexaoCliente::Le(int32_t ponteiro, ZTCFRT* cliente, int32_t reservado) {
     if (!cliente || reservado != 0) return static_cast<HRESULT>(0x80040858u);
     std::memset(cliente, 0, sizeof *cliente);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         ConsultaCliente& q = Consulta<ConsultaCliente>();
         q.e = ParaBase(m_empresa);

@@ -12,7 +12,8 @@
 HRESULT CConexaoQuorvo::LeFormaPagamento(int32_t posicao, tagREG_FORMA_PAGAMENTOPS* forma) {
     if (!forma) return static_cast<HRESULT>(0x80040858u);
     std::memset(forma, 0, sizeof *forma);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = posicao;
@@ -34,7 +35,8 @@ HRESULT CConexaoQuorvo::LeFormaPagamento(int32_t posicao, tagREG_FORMA_PAGAMENTO
 HRESULT CConexaoQuorvo::Le(int32_t ponteiro, _REG_DOCUMENTOPS* documento) {
     if (!documento) return static_cast<HRESULT>(0x80040858u);
     std::memset(documento, 0, sizeof *documento);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;

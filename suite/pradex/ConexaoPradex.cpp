@@ -9,6 +9,11 @@
 #include <map>
 #include <string>
 #include <mutex>
+#include <chrono>
+#include <condition_variable>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/com/ComServidor.h"
 #include "platform/win/CodePage.h"
@@ -57,24 +62,231 @@ void ZeraLeiturasPradex() {
     Leituras().clear();
 }
 
+// ---------------------------------------------------------------- the process's pool
+
+struct SConexaoDoPool {
+    std::string chave;   // the database it was opened on
+    CBaseCentral base;
+    // Declared after the session: dropped before it.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> preparadas;
+    bool emUso = false;
+    // A read on it failed: it is checked before it is lent again.
+    bool suspeita = false;
+};
+
+namespace {
+
+class CPoolBaseCentral {
+public:
+    static CPoolBaseCentral& Do() {
+        static CPoolBaseCentral pool;
+        return pool;
+    }
+
+    // A connection to `chave` for this thread, or null with the reason.
+    SConexaoDoPool* Toma(const std::string& chave, std::string* erro) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaConexaoBaseCentralMs);
+        std::unique_lock trava(m_mutex);
+        for (;;) {
+            for (const auto& p : m_conexoes)
+                if (!p->emUso && p->chave == chave) {
+                    SConexaoDoPool* c = p.get();
+                    c->emUso = true;
+                    trava.unlock();
+                    if (Confere(*c, erro)) return c;
+                    Devolve(c, true);
+                    return nullptr;
+                }
+            if (m_conexoes.size() >= static_cast<size_t>(kMaxConexoesBaseCentral)) {
+                // One left idle by objects of another database makes room.
+                auto livre = std::find_if(m_conexoes.begin(), m_conexoes.end(), [](const auto& c) { return !c->emUso; });
+                if (livre != m_conexoes.end()) m_conexoes.erase(livre);
+            }
+            if (m_conexoes.size() < static_cast<size_t>(kMaxConexoesBaseCentral)) {
+                auto nova = std::make_unique<SConexaoDoPool>();
+                nova->chave = chave;
+                nova->emUso = true;
+                SConexaoDoPool* c = nova.get();
+                m_conexoes.push_back(std::move(nova));
+                trava.unlock();
+                if (c->base.Abre(chave, erro)) return c;
+                Devolve(c, true);
+                return nullptr;
+            }
+            if (m_cv.wait_until(trava, limite) == std::cv_status::timeout) {
+                if (erro)
+                    *erro = "as " + std::to_string(kMaxConexoesBaseCentral) +
+                            " conexões deste programa com a base central estão ocupadas";
+                return nullptr;
+            }
+        }
+    }
+
+    // Given back; closed when it failed or no open connection object reads
+    // its database any more.
+    void Devolve(SConexaoDoPool* c, bool descarta = false) {
+        std::unique_ptr<SConexaoDoPool> fechada;
+        {
+            std::lock_guard trava(m_mutex);
+            auto it = std::find_if(m_conexoes.begin(), m_conexoes.end(), [&](const auto& p) { return p.get() == c; });
+            if (it == m_conexoes.end()) return;
+            (*it)->emUso = false;
+            if (descarta || !m_abertas.contains(c->chave)) {
+                fechada = std::move(*it);
+                m_conexoes.erase(it);
+            }
+        }
+        m_cv.notify_one();
+    }
+
+    void Abriu(const std::string& chave) {
+        std::lock_guard trava(m_mutex);
+        ++m_abertas[chave];
+    }
+    // The last open object of a database closed: its idle connections go
+    // (a connection in use goes when it is given back).
+    void Fechou(const std::string& chave) {
+        std::vector<std::unique_ptr<SConexaoDoPool>> fechadas;
+        {
+            std::lock_guard trava(m_mutex);
+            auto it = m_abertas.find(chave);
+            if (it == m_abertas.end() || --it->second > 0) return;
+            m_abertas.erase(it);
+            for (auto c = m_conexoes.begin(); c != m_conexoes.end();)
+                if (!(*c)->emUso && (*c)->chave == chave) {
+                    fechadas.push_back(std::move(*c));
+                    c = m_conexoes.erase(c);
+                } else {
+                    ++c;
+                }
+        }
+        m_cv.notify_all();
+    }
+
+    int Abertas() {
+        std::lock_guard trava(m_mutex);
+        return static_cast<int>(m_conexoes.size());
+    }
+
+private:
+    // A connection whose last read failed is tried once before it is lent
+    // again; a dead one is opened anew.
+    static bool Confere(SConexaoDoPool& c, std::string* erro) {
+        if (!c.suspeita && c.base.Aberta() && c.base.Sessao().is_connected()) return true;
+        c.preparadas.clear();
+        c.suspeita = false;
+        try {
+            int um = 0;
+            if (c.base.Aberta() && c.base.Sessao().is_connected()) {
+                c.base.Sessao() << "SELECT 1", soci::into(um);
+                if (um == 1) return true;
+            }
+        } catch (const std::exception&) {
+        }
+        return c.base.Abre(c.chave, erro);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::unique_ptr<SConexaoDoPool>> m_conexoes;
+    std::map<std::string, int> m_abertas;
+};
+
+// The connection the thread holds, while a CUsoBase lives.
+thread_local SConexaoDoPool* t_conexao = nullptr;
+
+SConexaoDoPool& DaThread() {
+    if (!t_conexao) throw std::logic_error("leitura da base central sem conexão");
+    return *t_conexao;
+}
+
+// The database the setting names, as the pool knows it: the setting's text,
+// or the embedded file's path.
+std::string ChaveConfigurada() {
+    const std::string conexao = CBaseCentral::ConexaoConfigurada();
+    return conexao.empty() ? CBaseCentral::CaminhoSQLite() : conexao;
+}
+
+}  // namespace
+
+int ConexoesAbertasBaseCentral() { return CPoolBaseCentral::Do().Abertas(); }
+
+CBaseDoPool::~CBaseDoPool() { Fecha(); }
+
+void CBaseDoPool::Abre(const std::string& chave) {
+    Fecha();
+    CPoolBaseCentral::Do().Abriu(chave);
+    m_chave = chave;
+}
+
+void CBaseDoPool::Fecha() {
+    if (m_chave.empty()) return;
+    CPoolBaseCentral::Do().Fechou(m_chave);
+    m_chave.clear();
+}
+
+CBaseCentral* CBaseDoPool::operator->() const { return &DaThread().base; }
+CBaseCentral& CBaseDoPool::operator*() const { return DaThread().base; }
+CBaseCentral* CBaseDoPool::get() const { return &DaThread().base; }
+std::shared_ptr<void>& CBaseDoPool::Preparada(std::type_index tipo) const { return DaThread().preparadas[tipo]; }
+void CBaseDoPool::EsquecePreparadas() const {
+    if (!t_conexao) return;
+    t_conexao->preparadas.clear();
+    t_conexao->suspeita = true;
+}
+
+CUsoBase::CUsoBase(const CBaseDoPool& base, std::string* erro) {
+    if (!base) return;
+    m_aberta = true;
+    Toma(base.Chave(), erro);
+}
+
+CUsoBase::CUsoBase(const std::string& chave, std::string* erro) {
+    m_aberta = true;
+    Toma(chave, erro);
+}
+
+void CUsoBase::Toma(const std::string& chave, std::string* erro) {
+    // A read inside another of the same database goes over the same connection.
+    if (t_conexao && t_conexao->chave == chave) {
+        m_conexao = t_conexao;
+        return;
+    }
+    m_conexao = CPoolBaseCentral::Do().Toma(chave, erro);
+    if (!m_conexao) return;
+    m_propria = true;
+    m_anterior = t_conexao;
+    t_conexao = m_conexao;
+}
+
+CUsoBase::~CUsoBase() {
+    if (!m_propria) return;
+    t_conexao = m_anterior;
+    CPoolBaseCentral::Do().Devolve(m_conexao);
+}
+
+CBaseCentral& CUsoBase::Base() const { return m_conexao->base; }
+
+// ---------------------------------------------------------------- a connection
+
 CConexaoPradex::CConexaoPradex() = default;
 CConexaoPradex::~CConexaoPradex() = default;
 
 HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
-    m_consultas.clear();
-    m_base.reset();
-    auto base = std::make_unique<CBaseCentral>();
+    Finaliza();
+    const std::string chave = ChaveConfigurada();
     // A refusal is written to the server's log (its stderr) with the client
     // computer and the reason: the client sees only the HRESULT.
     std::string erro;
-    if (!base->Abre(&erro)) {
+    const CUsoBase uso(chave, &erro);
+    if (!uso) {
         std::fprintf(stderr, "%s\n",
                      Cp1252ToUtf8("zt-pradex: [" + ZtComClienteRemoto() + "] empresa " + empresa +
                                   ": base central indisponível: " + erro)
                          .c_str());
         return kPradexBaseIndisponivel;
     }
-    if (!SessaoValida(*base, sessao, empresa, usuario)) {
+    if (!SessaoValida(uso.Base(), sessao, empresa, usuario)) {
         std::fprintf(stderr, "%s\n",
                      Cp1252ToUtf8("zt-pradex: [" + ZtComClienteRemoto() + "] sessão " + std::to_string(sessao) +
                                   " recusada: não existe na base central ou não é da empresa " + empresa +
@@ -83,14 +295,11 @@ HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario,
         return kPradexSessaoRecusada;
     }
     m_empresa = empresa;
-    m_base = std::move(base);
+    m_base.Abre(chave);
     return S_OK;
 }
 
-void CConexaoPradex::Finaliza() {
-    m_consultas.clear();
-    m_base.reset();
-}
+void CConexaoPradex::Finaliza() { m_base.Fecha(); }
 
 HRESULT CConexaoFilial::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, bool) {
     return CConexaoPradex::Inicializa(empresa, usuario, sessao);
@@ -99,7 +308,8 @@ HRESULT CConexaoFilial::Inicializa(const std::string& empresa, uint16_t usuario,
 HRESULT CConexaoFilial::LePeriodoIntegracao(uint8_t* periodo10) {
     if (!periodo10) return static_cast<HRESULT>(0x80040858u);
     std::memset(periodo10, 0, kPeriodoTamanho);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         long long inicio = 0, fim = 0;
@@ -120,7 +330,8 @@ HRESULT CConexaoFilial::LePeriodoIntegracao(uint8_t* periodo10) {
 HRESULT CConexaoFilial::LeFilial(uint16_t codigo, tagREG_FILIALPS* filial) {
     if (!filial) return static_cast<HRESULT>(0x80040858u);
     std::memset(filial, 0, sizeof *filial);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long c = codigo;
@@ -143,7 +354,8 @@ HRESULT CConexaoFilial::LeFilial(uint16_t codigo, tagREG_FILIALPS* filial) {
 HRESULT CConexaoEmissora::LeTodas(std::vector<tagREG_EMISSORPS>* lista) {
     if (!lista) return static_cast<HRESULT>(0x80040858u);
     lista->clear();
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         soci::rowset<soci::row> linhas = (m_base->Sessao().prepare
@@ -171,7 +383,8 @@ HRESULT CConexaoEmissora::LeTodas(std::vector<tagREG_EMISSORPS>* lista) {
 HRESULT CConexaoFilial::GetTiposSistemas(TIPOS_SISTEMAS* tipos) {
     if (!tipos) return static_cast<HRESULT>(0x80040858u);
     std::memset(tipos, 0, sizeof *tipos);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         std::string texto;
@@ -189,7 +402,8 @@ HRESULT CConexaoFilial::GetTiposSistemas(TIPOS_SISTEMAS* tipos) {
 HRESULT CConexaoEmissora::Le(int32_t ponteiro, tagREG_EMISSORPS* emissora) {
     if (!emissora) return static_cast<HRESULT>(0x80040858u);
     std::memset(emissora, 0, sizeof *emissora);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;

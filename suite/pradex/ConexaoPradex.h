@@ -87,6 +87,73 @@ uint64_t TotalLeiturasPradex();
 void ZeraLeiturasPradex();
 // --- end of reads counted per record kind
 
+// The central database as this process's objects share it: a small pool of
+// connections (kMaxConexoesBaseCentral at most, whatever the number of
+// objects), each lent to one thread for one read or write of a connection
+// (CUsoBase) and given back at its end. An object holds none between its
+// calls, so the connections the back office spends do not grow with the
+// objects its clients keep.
+inline constexpr int kMaxConexoesBaseCentral = 4;
+// How long a read waits for one of the pool's connections before it answers
+// kPradexBaseIndisponivel.
+inline constexpr int kEsperaConexaoBaseCentralMs = 10000;
+// How many connections of the pool are open now (for tests and benchmarks).
+int ConexoesAbertasBaseCentral();
+
+struct SConexaoDoPool;
+
+// What a connection opened: the database it reads, by the setting's text
+// (or the embedded file's path), with no connection of its own.
+class CBaseDoPool {
+public:
+    CBaseDoPool() = default;
+    ~CBaseDoPool();
+    CBaseDoPool(const CBaseDoPool&) = delete;
+    CBaseDoPool& operator=(const CBaseDoPool&) = delete;
+
+    void Abre(const std::string& chave);
+    void Fecha();
+    explicit operator bool() const { return !m_chave.empty(); }
+    const std::string& Chave() const { return m_chave; }
+    // The connection this thread holds for its read (a CUsoBase); a read
+    // with none throws, and answers as a database that failed.
+    CBaseCentral* operator->() const;
+    CBaseCentral& operator*() const;
+    CBaseCentral* get() const;
+    // The reads prepared on the connection this thread holds.
+    std::shared_ptr<void>& Preparada(std::type_index tipo) const;
+    void EsquecePreparadas() const;
+
+private:
+    std::string m_chave;
+};
+
+// A connection of the pool held for one read or write: taken when made, when
+// the thread holds none for the same database already (a read inside another
+// uses that one), and given back when it ends. False when the connection is
+// not open (Falha: kPradexNaoAberta) or no connection of the pool could be
+// had (kPradexBaseIndisponivel).
+class CUsoBase {
+public:
+    explicit CUsoBase(const CBaseDoPool& base, std::string* erro = nullptr);
+    CUsoBase(const std::string& chave, std::string* erro);
+    ~CUsoBase();
+    CUsoBase(const CUsoBase&) = delete;
+    CUsoBase& operator=(const CUsoBase&) = delete;
+
+    explicit operator bool() const { return m_conexao != nullptr; }
+    HRESULT Falha() const { return m_aberta ? kPradexBaseIndisponivel : kPradexNaoAberta; }
+    CBaseCentral& Base() const;
+
+private:
+    void Toma(const std::string& chave, std::string* erro);
+
+    SConexaoDoPool* m_conexao = nullptr;
+    SConexaoDoPool* m_anterior = nullptr;
+    bool m_propria = false;
+    bool m_aberta = false;
+};
+
 class CConexaoPradex {
 public:
     CConexaoPradex();
@@ -94,32 +161,33 @@ public:
     CConexaoPradex(const CConexaoPradex&) = delete;
     CConexaoPradex& operator=(const CConexaoPradex&) = delete;
 
-    // Opens the central database and checks the session; S_OK or a failure above.
+    // Checks the session over a connection of the pool; S_OK or a failure above.
     HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao);
     void Finaliza();
-    bool EstaAberta() const { return m_base != nullptr; }
+    bool EstaAberta() const { return static_cast<bool>(m_base); }
 
 protected:
-    // A read the connection sends again and again, prepared once while the
-    // connection stays open: Q holds its statement, built on the session, with
-    // the values bound to it and the results read into it. A failed read drops
-    // every prepared one (EsqueceConsultas), so the next read prepares anew.
+    // A connection of the pool for the read that makes it (every method that
+    // reads begins with one).
+    CUsoBase UsaBase() const { return CUsoBase(m_base); }
+
+    // A read the connection sends again and again, prepared once on a
+    // connection of the pool while it stays open: Q holds its statement,
+    // built on the session, with the values bound to it and the results
+    // read into it. A failed read drops every one prepared on that
+    // connection (EsqueceConsultas), so the next read prepares anew.
     template <class Q>
     Q& Consulta() {
-        std::shared_ptr<void>& q = m_consultas[std::type_index(typeid(Q))];
+        std::shared_ptr<void>& q = m_base.Preparada(std::type_index(typeid(Q)));
         if (!q) q = std::make_shared<Q>(*m_base);
         return *static_cast<Q*>(q.get());
     }
-    void EsqueceConsultas() { m_consultas.clear(); }
+    void EsqueceConsultas() { m_base.EsquecePreparadas(); }
 
     // Customers' chart: read over the connection that holds it.
     friend class CPlanoClientes;
-    std::unique_ptr<CBaseCentral> m_base;
+    CBaseDoPool m_base;
     std::string m_empresa;
-
-private:
-    // Declared after the session: dropped before it.
-    std::unordered_map<std::type_index, std::shared_ptr<void>> m_consultas;
 };
 
 class IZTCN_Filial {

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -126,6 +131,42 @@ TEST_P(Pradex, EmpresaComAspasNaoMudaAConsulta) {
     Prepara();
     CConexaoEmissora emissora;
     EXPECT_EQ(emissora.Inicializa("E1' OR '1'='1", 1, m_sessao), kPradexSessaoRecusada);
+}
+
+// Many connections of one program read at once, each from its own thread:
+// every read is answered, the program never holds more than its pool's
+// connections to the database, and none once the last connection closes.
+TEST_P(Pradex, ConexoesDeUmProgramaDividemSeuPool) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    constexpr int kConexoes = 24, kLeituras = 20;
+    std::vector<std::unique_ptr<CConexaoFilial>> filiais;
+    for (int i = 0; i < kConexoes; ++i) {
+        filiais.push_back(std::make_unique<CConexaoFilial>());
+        ASSERT_EQ(filiais.back()->Inicializa("E1", 1, m_sessao, false), S_OK);
+    }
+    EXPECT_LE(ConexoesAbertasBaseCentral(), kMaxConexoesBaseCentral);
+    std::atomic<int> certas{0}, maximo{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kConexoes; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < kLeituras; ++k) {
+                tagREG_FILIALPS reg;
+                if (filiais[i]->LeFilial(1, &reg) == S_OK &&
+                    std::string(reinterpret_cast<const char*>(reg.cDados + kFilialEstado), 2) == "SP")
+                    ++certas;
+                const int agora = ConexoesAbertasBaseCentral();
+                int antes = maximo.load();
+                while (agora > antes && !maximo.compare_exchange_weak(antes, agora)) {
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(certas.load(), kConexoes * kLeituras);
+    EXPECT_GE(maximo.load(), 1);
+    EXPECT_LE(maximo.load(), kMaxConexoesBaseCentral);
+    filiais.clear();
+    EXPECT_EQ(ConexoesAbertasBaseCentral(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Pradex, ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),

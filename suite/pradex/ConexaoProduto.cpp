@@ -34,7 +34,8 @@ HRESULT CConexaoProduto::LePisCofins(bool produto, const REG_HV_PIS_COFINS_PEDID
     if (!resposta) return static_cast<HRESULT>(0x80040858u);
     std::memset(resposta, 0, sizeof *resposta);
     if (pedido.lConsulta != kConsultaPisCofins) return E_INVALIDARG;
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const std::string tipo = produto ? "P" : "S";

@@ -72,7 +72,8 @@ struct ConsultaProdutoTexto {
 HRESULT CConexaoProduto::LeTabelaPreco(bool produto, uint16_t tabela, REG_HV_TABELA_PRECOPS* registro) {
     if (!registro) return kArgumentoInvalido;
     std::memset(registro, 0, sizeof *registro);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const std::string tipo = produto ? "P" : "S";
@@ -98,7 +99,8 @@ HRESULT CConexaoProduto::ConsultaIPI(REG_HV_IPI_PEDIDO pedido, REG_HV_IPI_RESPOS
     if (!resposta) return kArgumentoInvalido;
     std::memset(resposta, 0, sizeof *resposta);
     if (pedido.lConsulta != 0) return E_INVALIDARG;
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = pedido.lPonteiroProduto, f = pedido.iFilial;
@@ -122,7 +124,8 @@ HRESULT CConexaoProduto::ConsultaIPI(REG_HV_IPI_PEDIDO pedido, REG_HV_IPI_RESPOS
 HRESULT CConexaoProduto::LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro) {
     if (!registro) return kArgumentoInvalido;
     std::memset(registro, 0, sizeof *registro);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long u = unidade;
@@ -142,7 +145,8 @@ HRESULT CConexaoProduto::LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro)
 HRESULT CConexaoProduto::LeLight(int32_t ponteiro, uint16_t, _REG_PRODUTOLITEPS* produto) {
     if (!produto) return kArgumentoInvalido;
     std::memset(produto, 0, sizeof *produto);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         ConsultaProdutoLight& q = Consulta<ConsultaProdutoLight>();
         q.e = ParaBase(m_empresa);
@@ -173,7 +177,8 @@ HRESULT CConexaoProduto::LeLight(int32_t ponteiro, uint16_t, _REG_PRODUTOLITEPS*
 HRESULT CConexaoProduto::Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t) {
     if (!produto) return kArgumentoInvalido;
     std::memset(produto, 0, sizeof *produto);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         ConsultaProdutoExiste& existe = Consulta<ConsultaProdutoExiste>();

@@ -21,7 +21,8 @@ void PoeTexto(uint8_t* destino, size_t offset, const std::string& utf8, size_t l
 HRESULT CConexaoNatureza::Le(uint16_t ponteiro, uint16_t dia, tagREG_NATUREZAPS* natureza) {
     if (!natureza) return static_cast<HRESULT>(0x80040858u);
     std::memset(natureza, 0, sizeof *natureza);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro, d = dia;
@@ -45,7 +46,8 @@ HRESULT CConexaoNatureza::Le(uint16_t ponteiro, uint16_t dia, tagREG_NATUREZAPS*
 HRESULT CConexaoUnidadeMedidaServico::Le(uint16_t unidade, REG_HV_UNIDADEPS* registro) {
     if (!registro) return static_cast<HRESULT>(0x80040858u);
     std::memset(registro, 0, sizeof *registro);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     try {
         const std::string e = ParaBase(m_empresa);
         const long long u = unidade;

@@ -9,7 +9,8 @@
 HRESULT CConexaoUsuario::LeUsuario(uint16_t codigo, tagREG_USUARIOPS* usuario) {
     if (!usuario) return static_cast<HRESULT>(0x80040858u);
     std::memset(usuario, 0, sizeof *usuario);
-    if (!m_base) return kPradexNaoAberta;
+    const CUsoBase uso = UsaBase();
+    if (!uso) return uso.Falha();
     UsuarioCentral u;
     if (codigo == 0 || !LeUsuarioEmpresa(*m_base, m_empresa, codigo, &u)) return kPradexNaoEncontrado;
     std::memcpy(usuario->cDados + kUsuarioCodigo, &codigo, sizeof codigo);

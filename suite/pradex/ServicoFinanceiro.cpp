@@ -17,7 +17,8 @@ class CConexaoParcelas : public CConexaoPradex {
 public:
     HRESULT SomaParcelas(int32_t cliente, int64_t* soma) {
         *soma = 0;
-        if (!m_base) return kPradexNaoAberta;
+        const CUsoBase uso = UsaBase();
+        if (!uso) return uso.Falha();
         try {
             const std::string e = ParaBase(m_empresa);
             const long long c = cliente;

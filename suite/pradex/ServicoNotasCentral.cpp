@@ -14,7 +14,7 @@ namespace {
 // The connection with its database reachable by the service.
 class CConexaoNotas : public CConexaoPradex {
 public:
-    CBaseCentral* Base() { return m_base.get(); }
+    CUsoBase Usa() const { return UsaBase(); }
     const std::string& Empresa() const { return m_empresa; }
 };
 
@@ -37,8 +37,10 @@ HRESULT CServicoNotasCentral::SolicitaNSU(const REG_NOTAS_PEDIDO_NSU& pedido, RE
     if (!resposta) return static_cast<HRESULT>(0x80040858u);
     std::memset(resposta, 0, sizeof *resposta);
     auto* conexao = static_cast<CConexaoNotas*>(m_conexao.get());
-    if (!conexao || !conexao->Base()) return kPradexNaoAberta;
-    CBaseCentral& base = *conexao->Base();
+    if (!conexao) return kPradexNaoAberta;
+    const CUsoBase uso = conexao->Usa();
+    if (!uso) return uso.Falha();
+    CBaseCentral& base = uso.Base();
     soci::session& s = base.Sessao();
     const std::string e = ParaBase(conexao->Empresa());
     const long long filial = pedido.iPonteiroFilial;

@@ -30,7 +30,8 @@ class CConexaoDocumentos : public CConexaoPradex {
 public:
     // The number of the order document `chave`, in the tills' code page.
     HRESULT LeNumero(int32_t chave, std::string* numero) {
-        if (!m_base) return kPradexNaoAberta;
+        const CUsoBase uso = UsaBase();
+        if (!uso) return uso.Falha();
         try {
             ConsultaDocumentoPedido& q = Consulta<ConsultaDocumentoPedido>();
             q.e = ParaBase(m_empresa);
@@ -50,7 +51,8 @@ public:
     // reads it, all inside one read transaction: the base is locked and
     // checked once for them all rather than once a key.
     HRESULT LeNumeros(const std::vector<int32_t>& chaves, std::vector<REG_NUMERO_DOCUMENTO_PEDIDO>* numeros) {
-        if (!m_base) return kPradexNaoAberta;
+        const CUsoBase uso = UsaBase();
+        if (!uso) return uso.Falha();
         std::vector<REG_NUMERO_DOCUMENTO_PEDIDO> lidos(chaves.size());
         try {
             ConsultaDocumentoPedido& q = Consulta<ConsultaDocumentoPedido>();

@@ -70,6 +70,9 @@ public:
     }
 
     const std::string& Conexao() const { return m_conexao; }
+    // PostgreSQL: the server's connection text (ZT_TEST_PG) and the test's schema.
+    const std::string& Servidor() const { return m_base; }
+    const std::string& Esquema() const { return m_esquema; }
 
 private:
     static bool GravaConexao(const std::string& conexao) {
