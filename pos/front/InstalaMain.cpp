@@ -22,10 +22,13 @@
 // given alone, --base-central sets that and runs no installation.
 // With --impressora, the simulated printer of that brand (Bematech, Daruma,
 // Elgin, Epson or Sweda, each its own serial) is the till's: each till of a
-// shop names its own.
+// shop names its own. Every brand's simulated printer is programmed with the
+// payment forms of the demo (demo/forma_pgto.txt of the data folder).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
@@ -132,6 +135,25 @@ int main(int argc, char** argv) {
         for (const auto& linha : feito) Escreve(linha);
         if (!acertado) {
             Escreve(erro);
+            return 1;
+        }
+    }
+    // The simulated printers hold the demo company's payment forms, as a
+    // shop's printer is programmed for the forms its company uses (after the
+    // clock: the day's last Z is read from their states as they were).
+    {
+        std::vector<FormaPagtoDemo> lidas;
+        std::string erro;
+        if (!LeFormasPagtoDemo((std::filesystem::path(dados) / "demo").string(), &lidas, &erro)) {
+            Escreve("Instalação interrompida: " + erro);
+            return 1;
+        }
+        std::vector<std::pair<std::string, bool>> formas;
+        for (const FormaPagtoDemo& f : lidas) formas.emplace_back(f.nome, f.vinculada);
+        const ResultadoInstalacao programadas = InstalaFormasPagamentoSimuladas(formas);
+        for (const auto& linha : programadas.feito) Escreve(linha);
+        if (!programadas.ok) {
+            Escreve("Instalação interrompida: " + programadas.erro);
             return 1;
         }
     }

@@ -240,6 +240,23 @@ const std::vector<SImpressoraSimulada>& ImpressorasSimuladas() {
     return impressoras;
 }
 
+ResultadoInstalacao InstalaFormasPagamentoSimuladas(const std::vector<std::pair<std::string, bool>>& formas) {
+    ResultadoInstalacao r;
+    std::string nomes;
+    for (const auto& [nome, vinculada] : formas) nomes += (nomes.empty() ? "" : ", ") + nome;
+    for (const SImpressoraSimulada& i : ImpressorasSimuladas()) {
+        std::string erro;
+        if (!ProgramaFormasPagtoImpressora(i.modelo, formas, &erro)) {
+            r.erro = std::string("não foi possível programar as formas de pagamento da impressora ") + i.modelo +
+                     " (" + i.serie + "): " + erro;
+            return r;
+        }
+    }
+    r.feito.push_back("Formas de pagamento das impressoras simuladas: " + nomes);
+    r.ok = true;
+    return r;
+}
+
 const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca) {
     for (const SImpressoraSimulada& i : ImpressorasSimuladas())
         if (strcasecmp(i.marca, marca.c_str()) == 0) return &i;

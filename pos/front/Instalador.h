@@ -8,6 +8,7 @@
 // Running it again changes nothing: values are written with the same texts,
 // files copied with the same content, a key or password kept once made.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
@@ -69,6 +70,12 @@ std::string TextoConfiguracoesPerdidas();
 // the list does not hold fails the installation before anything is written.
 ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas = "",
                                  const std::string& marca = "");
+// Every simulated printer (each brand's, on COM1) programmed with the
+// payment forms a company uses (name, and whether it is paid with a linked
+// receipt), as a shop's printer is programmed for its forms: a form a
+// printer holds already is left as it is. Its line for the operator, or the
+// printer and the reason it failed.
+ResultadoInstalacao InstalaFormasPagamentoSimuladas(const std::vector<std::pair<std::string, bool>>& formas);
 // The folder of the running program.
 std::string PastaProgramaAtual();
 

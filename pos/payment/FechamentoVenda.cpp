@@ -478,7 +478,10 @@ void CVendaroPagamento::CFechamento::EnviaPedidoTEF() {
     m_respondida = comprovante;
 }
 
-// A discount the card company granted at once lowers the instalment and the sale.
+// A discount the card company granted at once lowers the instalment and the
+// sale: what the card pays is less by it, so is what the sale received (the
+// header's received is the sum of its instalments'; left as it was, it would
+// claim money no payment holds, read as change never given).
 void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
     if (!m_cartao || !m_respondida || m_tef->GetDescontoImediato() <= 0) return;
     const int64_t d = m_tef->GetDescontoImediato();
@@ -486,6 +489,7 @@ void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
     m_venda.parcelas[m_indiceTEF].vValorRecebido -= d;
     m_venda.cupom.vValorDescEspeciais += d;
     m_venda.cupom.vValorTotal -= d;
+    m_venda.cupom.vValorRecebido -= d;
 }
 
 // The subtotal the screen shows and the sale's total give the coupon's

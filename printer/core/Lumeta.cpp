@@ -4,9 +4,12 @@
 #include "printer/core/Lumeta.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/errors/ZTException.h"
 #include "foundation/files/ArquivoTexto.h"
@@ -18,6 +21,7 @@
 #include "printer/core/Diagnostico.h"
 #include "printer/core/Fabrica.h"
 #include "printer/core/Impressora.h"
+#include "printer/core/ImpressoraInstalada.h"
 #include "printer/core/StatusDlg.h"
 
 namespace {
@@ -91,6 +95,46 @@ bool InicializaImpressoraFiscal() {
         if (marca.abrePortaAoCriar) g_impressora->AbrePortaSerial();
         return true;
     });
+}
+
+bool ProgramaFormasPagtoImpressora(const std::string& modelo, const std::vector<std::pair<std::string, bool>>& formas,
+                                   std::string* erro) {
+    std::string motivo;
+    const bool ok = Protege(__func__, false, [&] {
+        const MarcaImpressora marca = MarcaDoModelo(modelo);
+        if (!marca.criador) {
+            motivo = "modelo sem driver";
+            return false;
+        }
+        // A printer of its own: the till's current one, if any, is left alone.
+        std::unique_ptr<CImpressora> impressora = marca.criador();
+        if (!impressora) {
+            motivo = "driver não criado";
+            return false;
+        }
+        impressora->AbrePortaSerial();
+        std::vector<_REG_JQIMP_MEIO_PAGAMENTO> programadas;
+        bool feito = impressora->VerificaDescricaoFormasPagamento(programadas) == 0;
+        if (!feito) motivo = "a impressora não informou suas formas de pagamento";
+        for (size_t i = 0; feito && i < formas.size(); ++i) {
+            const std::string nome = TextoAparado(formas[i].first);
+            bool tem = false;
+            for (const _REG_JQIMP_MEIO_PAGAMENTO& p : programadas) {
+                const std::string descricao(p.cDescricao, strnlen(p.cDescricao, sizeof p.cDescricao));
+                if (IguaisSemCaixa(TextoAparado(descricao), nome)) tem = true;
+            }
+            if (tem) continue;
+            if (impressora->ProgramaFormaPagto(nome, formas[i].second) != 0) {
+                motivo = "a impressora recusou a forma de pagamento \"" + nome + "\"";
+                feito = false;
+            }
+        }
+        impressora->FechaPortaSerial();
+        return feito;
+    });
+    if (!ok && motivo.empty()) motivo = "falha do driver";
+    if (erro) *erro = ok ? std::string() : motivo;
+    return ok;
 }
 
 bool FinalizaImpressoraFiscal() {

@@ -516,6 +516,38 @@ bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro
     }
 }
 
+bool LeFormasPagtoDemo(const std::string& pasta, std::vector<FormaPagtoDemo>* formas, std::string* erro) {
+    const std::string caminho = (std::filesystem::path(pasta) / "forma_pgto.txt").string();
+    std::vector<SLinhaDemo> linhas;
+    const auto falha = [erro](const std::string& motivo) {
+        if (erro) *erro = motivo;
+        return false;
+    };
+    if (!LinhasDemo(caminho, &linhas) || linhas.empty())
+        return falha("Arquivo de demonstração não encontrado ou vazio: " + caminho);
+    const std::vector<std::string>& cabecalho = linhas[0].campos;
+    const auto coluna = [&cabecalho](const char* nome) {
+        return static_cast<size_t>(std::find(cabecalho.begin(), cabecalho.end(), nome) - cabecalho.begin());
+    };
+    const size_t nome = coluna("nome"), tef = coluna("tef");
+    if (nome >= cabecalho.size() || tef >= cabecalho.size())
+        return falha("Colunas nome e tef ausentes em " + caminho);
+    std::vector<FormaPagtoDemo> lidas;
+    for (size_t i = 1; i < linhas.size(); ++i) {
+        const SLinhaDemo& l = linhas[i];
+        long long flagTef = 0;
+        const std::string* campoTef = l.campos.size() == cabecalho.size() ? &l.campos[tef] : nullptr;
+        if (!campoTef || l.campos[nome].empty() || campoTef->empty() ||
+            std::from_chars(campoTef->data(), campoTef->data() + campoTef->size(), flagTef).ptr !=
+                campoTef->data() + campoTef->size())
+            return falha("Linha inválida em " + caminho + ": " + Utf8ToCp1252(l.texto));
+        lidas.push_back({Utf8ToCp1252(l.campos[nome]), flagTef > 0});
+    }
+    if (lidas.empty()) return falha("Nenhuma forma de pagamento em " + caminho);
+    *formas = std::move(lidas);
+    return true;
+}
+
 bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuarios, std::string* erro) {
     std::vector<SLinhaDemo> linhas;
     if (!LinhasDemo(caminho, &linhas)) {

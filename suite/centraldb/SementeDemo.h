@@ -46,6 +46,17 @@ bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro
 enum class EEmpresasBase { Nenhuma, Demonstracao, Outra };
 EEmpresasBase EmpresasDaBase(CBaseCentral& base);
 
+// The seed's payment forms (forma_pgto.txt of the demo's folder `pasta`) as
+// a printer is programmed with them: each form's name (Windows-1252, as the
+// printer prints it) and whether it is paid with a linked receipt (the TEF
+// forms, the cards). False with the reason when the file cannot be read, its
+// header lacks those columns, a row is wrong or no form is there.
+struct FormaPagtoDemo {
+    std::string nome;
+    bool vinculada = false;
+};
+bool LeFormasPagtoDemo(const std::string& pasta, std::vector<FormaPagtoDemo>* formas, std::string* erro);
+
 // Users read from a text file, one a line: code;name;password;all-rights
 // (0/1);permissions ('0'/'1' string). Lines starting with '#' are comments.
 bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuarios, std::string* erro);

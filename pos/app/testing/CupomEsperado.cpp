@@ -406,8 +406,14 @@ const std::vector<SCupomDigitado>& CuponsDoSoak() {
 std::vector<SInicioFase> LeIniciosFase(const std::string& texto) {
     std::vector<SInicioFase> inicios;
     std::istringstream e(texto);
-    SInicioFase f;
-    while (e >> f.fase >> f.coo) inicios.push_back(f);
+    for (std::string linha; std::getline(e, linha);) {
+        std::istringstream campos(linha);
+        SInicioFase f;
+        if (campos >> f.fase >> f.coo) {
+            campos >> f.dia;
+            inicios.push_back(f);
+        }
+    }
     return inicios;
 }
 

@@ -142,8 +142,9 @@ const std::vector<SCupomDigitado>& CuponsDoSoak();
 struct SInicioFase {
     std::string fase;
     int coo = 0;
+    std::string dia;   // the day the soak set for the run ("20260615"), empty when not written
 };
-// "phase COO" lines as the soak writes them.
+// "phase COO day" lines as the soak writes them.
 std::vector<SInicioFase> LeIniciosFase(const std::string& texto);
 
 // Every fiscal coupon of `documentos` that ended printed (its total and

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -932,12 +933,20 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         // The cheque pays the first instalment whole.
         const std::string residual =
             listaParcelas && listaParcelas->topLevelItem(0) ? U(listaParcelas->topLevelItem(0)->text(2)) : "";
-        e.Digita(e.Controle(cheques, kChqAgencia), "12345-6");
-        e.Digita(e.Controle(cheques, kChqConta), "1234567-890");
-        e.Digita(e.Controle(cheques, kChqNumero), "000123");
+        namespace dr = dia_roteiro;
+        if (auto* banco = e.Controle<QComboBox>(cheques, kChqBanco); banco && banco->lineEdit())
+            e.Digita(banco->lineEdit(), dr::kChequeBanco);
+        else
+            e.Falha("banco do cheque sem campo");
+        e.Digita(e.Controle(cheques, kChqAgencia), dr::kChequeAgencia);
+        e.Digita(e.Controle(cheques, kChqConta), dr::kChequeConta);
+        e.Digita(e.Controle(cheques, kChqSerie), dr::kChequeSerie);
+        e.Digita(e.Controle(cheques, kChqNumero), dr::kChequeNumero);
         e.Digita(e.Controle(cheques, kChqValor), residual);
-        e.Digita(e.Controle(cheques, kChqTitular), "Ana Silva");
-        e.Digita(e.Controle(cheques, kChqCPF), "12345678909");
+        e.Digita(e.Controle(cheques, kChqFone), dr::kChequeTelefone);
+        e.Digita(e.Controle(cheques, kChqCidade), dr::kChequeCidade);
+        e.Digita(e.Controle(cheques, kChqTitular), dr::kChequeTitular);
+        e.Digita(e.Controle(cheques, kChqCPF), dr::kChequeCPF);
         e.Clica(e.Controle(cheques, kChqAdicionar));
         e.Foto(d, "104-cheques");
         // The condition changed after the cheque, and back: the instalments

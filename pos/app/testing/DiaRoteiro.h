@@ -153,6 +153,17 @@ inline constexpr uint32_t kPosicaoPreVenda = 1;
 inline constexpr uint16_t kMesPreVenda = 6, kAnoPreVenda = 2026;
 // Coupon 2's card administrator (a customer of the demo), typed in dialog 130.
 inline constexpr const char* kAdministradoraCartao = "CLI1012";
+// Coupon 3's cheque as its step types it on the cheques page (the bank
+// chosen over the page's first, the city over the company's).
+inline constexpr const char* kChequeBanco = "237";
+inline constexpr const char* kChequeAgencia = "12345-6";
+inline constexpr const char* kChequeConta = "1234567-890";
+inline constexpr const char* kChequeSerie = "AB";
+inline constexpr const char* kChequeNumero = "000123";
+inline constexpr const char* kChequeTitular = "Ana Silva";
+inline constexpr const char* kChequeCPF = "12345678909";
+inline constexpr const char* kChequeCidade = "Campinas";
+inline constexpr const char* kChequeTelefone = "1932345678";
 // Coupon 3's customer (pointer 1), typed by the operator in the customer field.
 inline constexpr const char* kClientePreVenda = "CLI1001";
 }  // namespace dia_roteiro

@@ -113,9 +113,14 @@ long CooImpressora(const std::string& pasta) {
     return 0;
 }
 
-// "phase COO" appended to soak/coos and flushed (a kill may follow at once).
-void GravaCooFase(const std::string& fase, const std::string& pasta) {
-    std::ofstream(ZtPath("soak/coos"), std::ios::app) << fase << " " << CooImpressora(pasta) << "\n" << std::flush;
+// "phase COO day" appended to soak/coos and flushed (a kill may follow at
+// once): the day is the one the soak set for the run ("20260615", from the
+// printer's clock line of that day).
+void GravaCooFase(const std::string& fase, const std::string& pasta, int diasDepois) {
+    const std::string relogio = RelogioImpressoraDia(diasDepois);   // "clock yyyy-mm-dd hh:mm:ss"
+    const std::string dia = relogio.size() >= 16 ? relogio.substr(6, 4) + relogio.substr(11, 2) + relogio.substr(14, 2) : "";
+    std::ofstream(ZtPath("soak/coos"), std::ios::app) << fase << " " << CooImpressora(pasta) << " " << dia << "\n"
+                                                      << std::flush;
 }
 
 // The kill at the N-th point passed, or in the phase named: the program's
@@ -167,15 +172,16 @@ void ArmaMorte(SOpcoesDia& opcoes, const std::string& pasta) {
             << std::flush;
         std::raise(SIGKILL);
     };
-    GravaCooFase("inicio", pasta);
+    GravaCooFase("inicio", pasta, opcoes.diasDepois);
     const auto depoisDoInicio = opcoes.depoisDoInicio;
     opcoes.depoisDoInicio = [=] {
         if (noPasso == "inicio") g_fimDaFase();
         if (depoisDoInicio) depoisDoInicio();
     };
+    const int dias = opcoes.diasDepois;
     opcoes.aoComecarPasso = [=](const std::string& passo) {
         PontosPorPasso()[passo];   // begun, even if it passes no point
-        GravaCooFase(passo, pasta);
+        GravaCooFase(passo, pasta, dias);
         if (passo != noPasso) g_fimDaFase();   // the aimed phase, begun before, is left
         if (passo == noPasso) *iniciada = true;
         if (alvo != 0 || noPasso != passo || arquivo.empty() || !noPonto.empty() || *feito) return;

@@ -17,6 +17,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/LinhasCSV.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/LinhaBase.h"
@@ -51,23 +52,6 @@ std::string Campo(const char (&texto)[N]) {
     return std::string(texto, ::strnlen(texto, N));
 }
 
-// The fiscal day of document `n` ("20260615"): the movement day of the
-// first Z reduction after it, which counts it (a coupon opened before
-// midnight and paid after it belongs to the day it was opened in); without
-// one, the day printed on it.
-std::string DiaDoMovimento(const std::vector<SDocumentoJornal>& documentos, size_t n) {
-    for (size_t m = n + 1; m < documentos.size(); ++m) {
-        if (documentos[m].tipo != "RZ") continue;
-        const size_t z = documentos[m].texto.find("\n=Z ");
-        if (z == std::string::npos) break;
-        const auto partes = Divide(documentos[m].texto.substr(z + 2, documentos[m].texto.find('\n', z + 1) - z - 2), ' ');
-        if (partes.size() > 2 && partes[2].size() == 8) return partes[2];
-        break;
-    }
-    const std::vector<std::string> cabeca = Divide(documentos[n].texto.substr(0, documentos[n].texto.find('\n')), ' ');
-    return cabeca.size() > 7 ? cabeca[7] : "";
-}
-
 // The records of a coupon's central rows of `tabela`, in their order.
 template <typename R>
 std::vector<std::pair<R, std::vector<long long>>> Linhas(soci::session& s, const std::string& tabela,
@@ -95,23 +79,26 @@ std::vector<std::vector<std::string>> Exportacao(int coo) {
 
 std::string Texto(const SParcelaEsperada& p) {
     return "forma " + std::to_string(p.forma) + " tipo " + std::to_string(p.tipo) + " " + Centavos(p.valor) +
-           " recebido " + Centavos(p.recebido) + " em " + p.vencimento;
+           " recebido " + Centavos(p.recebido) + " em " + p.vencimento + " tef " + std::to_string(p.tef) +
+           " crédito/débito " + std::to_string(p.creditoDebito);
 }
 
 std::string Texto(const SChequeEsperado& c) {
-    return Centavos(c.valor) + " parcela " + std::to_string(c.parcela) + " em " + c.disponivel + " [" + c.agencia +
-           "|" + c.conta + "|" + c.numero + "|" + c.titular + "]";
+    return Centavos(c.valor) + " parcela " + std::to_string(c.parcela) + " em " + c.disponivel + " [banco " + c.banco +
+           "|" + c.agencia + "|" + c.conta + "|série " + c.serie + "|" + c.numero + "|" + c.titular + "|CPF " + c.cpf +
+           "|" + c.cidade + "|fone " + c.telefone + "]";
 }
 
 // The coupon's payments as stored and exported against `esperado`; the
 // printer's against it too (`pagos`: its payment lines; `totalImpresso`:
-// subtotal and the closing's adjustment).
+// subtotal and the closing's adjustment). A coupon cancelled after its end
+// (`cancelado`) is held to its stored instalments and cheques only.
 template <class Viola>
 void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& formas, int coo,
              const std::vector<std::pair<std::string, int64_t>>& pagos, int64_t totalImpresso,
-             const SPagamentoEsperado& esperado, const Viola& viola) {
+             const SPagamentoEsperado& esperado, const Viola& viola, bool cancelado = false) {
     // The printer: each instalment's received amount under its form's name, and the change.
-    {
+    if (!cancelado) {
         std::vector<std::string> impresso, digitado;
         int64_t soma = 0;
         for (const auto& [forma, valor] : pagos) {
@@ -135,8 +122,8 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
         }
     }
     const long long cooBase = coo;
-    // The stored coupon.
-    {
+    // The stored coupon and its payment condition.
+    if (!cancelado) {
         std::string registro;
         soci::indicator ind = soci::i_ok;
         s << "SELECT registro FROM cupom WHERE empresa = :e AND coo = :c", soci::use(empresa), soci::use(cooBase),
@@ -152,6 +139,11 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
                       " parcelas; esperado " + Centavos(esperado.total) + ", " + Centavos(esperado.recebido) + ", " +
                       std::to_string(esperado.parcelas.size()));
         }
+        if (s.got_data() && ind == soci::i_ok && cupom.iPonteiroCondicoesPgto != esperado.condicao)
+            viola("condicao-pagamento", coo,
+                  "guardada a condição " + std::to_string(cupom.iPonteiroCondicoesPgto) + ", esperada " +
+                      std::to_string(esperado.condicao) + " (" + std::to_string(esperado.parcelas.size()) +
+                      " parcelas)");
     }
     // The instalments: their records and the rows' columns.
     {
@@ -167,6 +159,8 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
             g.valor = p.vValorParcela / 100;
             g.recebido = p.vValorRecebido / 100;
             g.vencimento = DataDMA(p.iDataVencimento);
+            g.tef = p.cFormaPgtoTEF;
+            g.creditoDebito = p.cCreditoDebito;
             const bool colunasIguais = colunas.size() == 3 && colunas[0] == p.iPonteiroFormaPgto &&
                                        colunas[1] == p.vValorParcela && colunas[2] == p.iDataVencimento;
             guardadas += Texto(g) + (colunasIguais ? "" : " (colunas diferentes do registro)") + "; ";
@@ -191,6 +185,11 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
             g.conta = Campo(c.cConta);
             g.numero = Campo(c.cNrCheque);
             g.titular = Campo(c.cTitular);
+            g.banco = Campo(c.cCodBanco);
+            g.serie = Campo(c.cSerie);
+            g.cpf = Campo(c.cCNPJ_CPF);
+            g.cidade = Campo(c.cCidade);
+            g.telefone = Campo(c.cTelefone);
             const bool colunaIgual = linhas[i].second.size() == 1 && linhas[i].second[0] == c.vValorCheque;
             guardados += Texto(g) + (colunaIgual ? "" : " (coluna diferente do registro)") + "; ";
             igual = igual && colunaIgual && c.vValorCheque % 100 == 0 && i < esperado.cheques.size() &&
@@ -201,8 +200,9 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
     }
     // The export: the header's total (field 9) and received (13) and its
     // instalments' count (19); the instalment lines, the last ones: number,
-    // due day, value, received and the form's printed text.
-    {
+    // due day, value, received and the form's printed text. The header's
+    // condition (its code in fields 17 and 18).
+    if (!cancelado) {
         const auto linhas = Exportacao(coo);
         if (linhas.empty()) {
             viola("pagamento-exportado", coo, "sem arquivo exportado");
@@ -228,7 +228,34 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
         if (cabecaLida != cabecaEsperada || lidas != esperadas)
             viola("pagamento-exportado", coo,
                   "exportado " + cabecaLida + "; " + lidas + "esperado " + cabecaEsperada + "; " + esperadas);
+        const auto codigo = formas.codigoCondicao.find(esperado.condicao);
+        const std::string condicao = codigo == formas.codigoCondicao.end() ? "?" : codigo->second;
+        if (campo(cabeca, 17) != condicao || campo(cabeca, 18) != condicao)
+            viola("condicao-pagamento", coo,
+                  "exportada " + campo(cabeca, 17) + " " + campo(cabeca, 18) + ", esperada " + condicao);
     }
+}
+
+// The printer's payment lines of a coupon (form, cents) and its total
+// (its subtotal, which has the closing's adjustment in it already).
+void PagosImpressos(const SDocumentoJornal& doc, std::vector<std::pair<std::string, int64_t>>* pagos,
+                    int64_t* totalImpresso) {
+    std::istringstream e(doc.texto);
+    for (std::string linha; std::getline(e, linha);) {
+        const auto f = Divide(linha.size() > 1 ? linha.substr(1) : std::string(), '\x1f');
+        if (linha.rfind("=P\x1f", 0) == 0 && f.size() > 2) pagos->emplace_back(Apara(f[1]), std::atoll(f[2].c_str()));
+        if (linha.rfind("=T\x1f", 0) == 0 && f.size() > 1) *totalImpresso = std::atoll(f[1].c_str());
+    }
+}
+
+// The COOs a later cancellation document of the journal names.
+std::set<int> CanceladosDepois(const std::vector<SDocumentoJornal>& documentos) {
+    std::set<int> cancelados;
+    for (const SDocumentoJornal& doc : documentos) {
+        const size_t c = doc.tipo == "CC" ? doc.texto.find("\n=C\x1f") : std::string::npos;
+        if (c != std::string::npos) cancelados.insert(std::atoi(doc.texto.c_str() + c + 4));
+    }
+    return cancelados;
 }
 
 // One instalment of a payment condition as the seed defines it: its share
@@ -292,20 +319,32 @@ bool LeFormasSeed(CBaseCentral& base, const std::string& empresa, SFormasSeed* f
     try {
         soci::session& s = base.Sessao();
         soci::rowset<soci::row> linhas =
-            (s.prepare << "SELECT ponteiro, nome, texto, tipo FROM forma_pgto WHERE empresa = :e", soci::use(empresa));
+            (s.prepare << "SELECT ponteiro, nome, texto, tipo, tef FROM forma_pgto WHERE empresa = :e", soci::use(empresa));
         for (const soci::row& l : linhas) {
             SFormaSeed f;
             f.ponteiro = static_cast<int>(ZtInteiro(l, 0));
             f.nome = ZtTexto(l, 1);
             f.texto = ZtTexto(l, 2);
             f.tipo = static_cast<int>(ZtInteiro(l, 3));
+            f.tef = static_cast<int>(ZtInteiro(l, 4));
             formas->porPonteiro[f.ponteiro] = f;
         }
+        soci::rowset<soci::row> condicoes =
+            (s.prepare << "SELECT ponteiro, codigo FROM cond_pgto WHERE empresa = :e", soci::use(empresa));
+        for (const soci::row& l : condicoes) formas->codigoCondicao[static_cast<int>(ZtInteiro(l, 0))] = ZtTexto(l, 1);
+        long long uma = 0, duas = 0, tres = 0, quatro = 0, cinco = 0;
+        s << "SELECT cond_uma, cond_duas, cond_tres, cond_quatro, cond_cinco FROM fechamento_resumido WHERE empresa = :e",
+            soci::use(empresa), soci::into(uma), soci::into(duas), soci::into(tres), soci::into(quatro),
+            soci::into(cinco);
+        for (long long c : {uma, duas, tres, quatro, cinco}) formas->condicoesResumido.push_back(static_cast<int>(c));
         long long dinheiro = 0, cheque = 0, ticket = 0, vale = 0, cartao = 0;
         s << "SELECT fpgto_dinheiro, fpgto_cheque, fpgto_ticket, fpgto_vale FROM fechamento_resumido WHERE empresa = :e",
             soci::use(empresa), soci::into(dinheiro), soci::into(cheque), soci::into(ticket), soci::into(vale);
-        s << "SELECT forma_pgto FROM fechamento_resumido_cartao WHERE empresa = :e ORDER BY ordem LIMIT 1",
-            soci::use(empresa), soci::into(cartao);
+        soci::rowset<soci::row> cartoes =
+            (s.prepare << "SELECT forma_pgto FROM fechamento_resumido_cartao WHERE empresa = :e ORDER BY ordem",
+             soci::use(empresa));
+        for (const soci::row& l : cartoes) formas->cartoes.push_back(static_cast<int>(ZtInteiro(l, 0)));
+        if (!formas->cartoes.empty()) cartao = formas->cartoes.front();
         formas->dinheiro = static_cast<int>(dinheiro);
         formas->cheque = static_cast<int>(cheque);
         formas->ticket = static_cast<int>(ticket);
@@ -355,6 +394,11 @@ bool EsperadoResumido(const SFormasSeed& formas, const std::vector<SDigitadoResu
         p.recebido = porTipo[tipo];
         p.valor = tipo == 'd' ? porTipo[tipo] - troco : porTipo[tipo];
         p.vencimento = dia;
+        // A card: its form's TEF use; its administrator's dialog asked, credit kept.
+        if (tipo == 'r' && f != formas.porPonteiro.end()) {
+            p.tef = f->second.tef;
+            p.creditoDebito = 1;
+        }
         esperado->parcelas.push_back(p);
         if (tipo == 'c') {
             SChequeEsperado c;
@@ -366,7 +410,39 @@ bool EsperadoResumido(const SFormasSeed& formas, const std::vector<SDigitadoResu
     }
     esperado->total = aPagar - desconto;
     esperado->recebido = typed - desconto;
+    const size_t n = esperado->parcelas.size();
+    esperado->condicao = n >= 1 && n <= formas.condicoesResumido.size() ? formas.condicoesResumido[n - 1] : 0;
     return true;
+}
+
+std::string ConferePagamento(CBaseCentral& base, const std::string& empresa, const SFormasSeed& formas,
+                             const std::vector<SDocumentoJornal>& documentos, const SDocumentoJornal& cupom,
+                             const SPagamentoEsperado& esperado) {
+    std::string v;
+    const auto viola = [&v](const std::string& regra, int coo, const std::string& texto) {
+        v += regra + ": COO " + std::to_string(coo) + ": " + texto + "\n";
+    };
+    soci::session& s = base.Sessao();
+    const long long coo = cupom.coo;
+    std::string registro;
+    soci::indicator ind = soci::i_ok;
+    s << "SELECT registro FROM cupom WHERE empresa = :e AND coo = :c", soci::use(empresa), soci::use(coo),
+        soci::into(registro, ind);
+    REG_DPL_CX_CC central{};
+    const bool guardado = s.got_data() && ind == soci::i_ok && DeHex(registro, &central, sizeof central);
+    if (cupom.tipo != "CF" || cupom.texto.find("\n=P\x1f") == std::string::npos ||
+        cupom.texto.find("\n=X\x1f") != std::string::npos || CanceladosDepois(documentos).count(cupom.coo) ||
+        (guardado && central.cStatus == 1))
+        viola("cupom-pago", cupom.coo,
+              "impresso " + cupom.tipo + (cupom.texto.find("\n=P\x1f") == std::string::npos ? " sem pagamento" : "") +
+                  (cupom.texto.find("\n=X\x1f") != std::string::npos ? " cancelado aberto" : "") +
+                  (CanceladosDepois(documentos).count(cupom.coo) ? " cancelado depois" : "") +
+                  (guardado && central.cStatus == 1 ? ", guardado cancelado" : ""));
+    std::vector<std::pair<std::string, int64_t>> pagos;
+    int64_t totalImpresso = 0;
+    PagosImpressos(cupom, &pagos, &totalImpresso);
+    Confere(s, empresa, formas, cupom.coo, pagos, totalImpresso, esperado, viola);
+    return v;
 }
 
 std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& empresa,
@@ -386,11 +462,7 @@ std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& em
     std::map<std::string, std::vector<const SFechamentoDigitado*>> pagosPorPasso;
     for (const SFechamentoDigitado& f : FechamentosResumidos()) pagosPorPasso[f.passo].push_back(&f);
 
-    std::set<int> canceladosDepois;
-    for (const SDocumentoJornal& doc : documentos) {
-        const size_t c = doc.tipo == "CC" ? doc.texto.find("\n=C\x1f") : std::string::npos;
-        if (c != std::string::npos) canceladosDepois.insert(std::atoi(doc.texto.c_str() + c + 4));
-    }
+    const std::set<int> canceladosDepois = CanceladosDepois(documentos);
     std::map<size_t, int> abertosNaFase;
     soci::session& s = base.Sessao();
     for (size_t n = 0; n < documentos.size(); ++n) {
@@ -401,25 +473,25 @@ std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& em
             if (inicios[i].coo < doc.coo) fase = i;
         if (fase == inicios.size()) continue;   // the items' check names it
         const size_t ordem = static_cast<size_t>(abertosNaFase[fase]++);
-        if (canceladosDepois.count(doc.coo) || doc.texto.find("\n=T\x1f") == std::string::npos ||
-            doc.texto.find("\n=P\x1f") == std::string::npos || doc.texto.find("\n=X\x1f") != std::string::npos)
+        // Cancelled before its end: never paid. Cancelled after it: its
+        // stored instalments and cheques are still what was typed.
+        if (doc.texto.find("\n=T\x1f") == std::string::npos || doc.texto.find("\n=P\x1f") == std::string::npos ||
+            doc.texto.find("\n=X\x1f") != std::string::npos)
             continue;
+        const bool cancelado = canceladosDepois.count(doc.coo) > 0;
         const std::string passo = inicios[fase].fase;
         const auto itens = itensPorPasso.find(passo);
         if (itens == itensPorPasso.end() || ordem >= itens->second.size()) continue;   // named by the items' check
         // The printer's payment lines and its total (subtotal and the closing's adjustment).
         std::vector<std::pair<std::string, int64_t>> pagos;
         int64_t totalImpresso = 0;
-        {
-            std::istringstream e(doc.texto);
-            for (std::string linha; std::getline(e, linha);) {
-                const auto f = Divide(linha.size() > 1 ? linha.substr(1) : std::string(), '\x1f');
-                if (linha.rfind("=P\x1f", 0) == 0 && f.size() > 2) pagos.emplace_back(Apara(f[1]), std::atoll(f[2].c_str()));
-                // Its subtotal has the closing's adjustment in it already.
-                if (linha.rfind("=T\x1f", 0) == 0 && f.size() > 1) totalImpresso = std::atoll(f[1].c_str());
-            }
+        PagosImpressos(doc, &pagos, &totalImpresso);
+        // The day the soak set for the run that opened it.
+        const std::string diaCupom = inicios[fase].dia;
+        if (diaCupom.size() != 8) {
+            viola("pagamento-impresso", doc.coo, "fase " + inicios[fase].fase + " sem o dia do soak");
+            continue;
         }
-        const std::string diaCupom = DiaDoMovimento(documentos, n);
         // What its items come to, net of their own discounts, worked out from the seed.
         std::string erroItens;
         const auto esperados = cupom_esperado::ItensEsperados(cadastro, itens->second[ordem]->itens,
@@ -449,10 +521,15 @@ std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& em
             const std::vector<int64_t> valores = DivideNaCondicao(aPagar, condicao);
             const int tipoTicket = formas.porPonteiro[formas.ticket].tipo;
             esperado.total = aPagar;
+            for (const auto& [ponteiro, codigo] : formas.codigoCondicao)
+                if (codigo == (cupom3 ? "C2" : "C3")) esperado.condicao = ponteiro;
             if (cupom3) {
                 esperado.parcelas = {{formas.cheque, 2, valores[0], valores[0], DiaMais(diaCupom, condicao[0].dias)},
                                      {formas.ticket, tipoTicket, valores[1], valores[1], DiaMais(diaCupom, condicao[1].dias)}};
-                esperado.cheques = {{valores[0], 1, DiaMais(diaCupom, 0), "12345-6", "1234567-890", "000123", "Ana Silva"}};
+                namespace d = dia_roteiro;
+                esperado.cheques = {{valores[0], 1, DiaMais(diaCupom, 0), d::kChequeAgencia, d::kChequeConta,
+                                     d::kChequeNumero, d::kChequeTitular, d::kChequeBanco, d::kChequeSerie,
+                                     d::kChequeCPF, d::kChequeCidade, d::kChequeTelefone}};
                 esperado.recebido = aPagar;
             } else {
                 esperado.parcelas = {{formas.dinheiro, 1, valores[0], 1000, DiaMais(diaCupom, condicao[0].dias)},
@@ -474,7 +551,7 @@ std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& em
                 continue;
             }
         }
-        Confere(s, empresa, formas, doc.coo, pagos, totalImpresso, esperado, viola);
+        Confere(s, empresa, formas, doc.coo, pagos, totalImpresso, esperado, viola, cancelado);
     }
     return v;
 }

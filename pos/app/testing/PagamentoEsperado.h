@@ -38,19 +38,28 @@ struct SFormaSeed {
     int ponteiro = 0;
     std::string nome, texto;   // Windows-1252, as printed and exported
     int tipo = 0;
+    int tef = 0;               // its TEF-use flag
 };
 struct SFormasSeed {
     std::map<int, SFormaSeed> porPonteiro;
     int dinheiro = 0, cheque = 0, ticket = 0, vale = 0, primeiroCartao = 0;
+    std::vector<int> cartoes;   // the summary closing's card list, in its order
+    // The summary closing's condition for one to five kinds paid, and each
+    // condition's code by its pointer.
+    std::vector<int> condicoesResumido;
+    std::map<int, std::string> codigoCondicao;
 };
 bool LeFormasSeed(CBaseCentral& base, const std::string& empresa, SFormasSeed* formas, std::string* erro);
 
 // One instalment as it must be stored: its form (the seed's pointer and
-// kind), value and received (cents), due day ("dd/mm/yyyy").
+// kind), value and received (cents), due day ("dd/mm/yyyy"), its TEF-use
+// byte and its credit (1) or debit (2) byte (0 when no card's administrator
+// was asked).
 struct SParcelaEsperada {
     int forma = 0, tipo = 0;
     int64_t valor = 0, recebido = 0;
     std::string vencimento;
+    int tef = 0, creditoDebito = 0;
 };
 // One cheque: its value (cents), the instalment it pays (from 1), the day it
 // may be deposited and, when typed on the panel, its bank data.
@@ -58,20 +67,35 @@ struct SChequeEsperado {
     int64_t valor = 0;
     int parcela = 0;
     std::string disponivel, agencia, conta, numero, titular;
+    std::string banco, serie, cpf, cidade, telefone;
 };
 struct SPagamentoEsperado {
     std::vector<SParcelaEsperada> parcelas;
     std::vector<SChequeEsperado> cheques;
     int64_t total = 0, recebido = 0;   // the coupon's, cents
+    int condicao = 0;                  // the header's payment condition (the seed's pointer)
 };
 
 // The summary closing's instalments for what was typed over a coupon of
 // `aPagar` cents (its items' net) dated `dia` ("dd/mm/yyyy"): one per kind
 // typed, in the window's order (cash, cheque, card, ticket, voucher); cash
-// keeps the change out of its value. False with the reason for typing that
-// the window refuses (it never pays those).
+// keeps the change out of its value; the card carries its form's TEF-use
+// flag and the credit choice its administrator's dialog keeps, as the day
+// answers it; the header the condition of that many kinds. False with the
+// reason for typing that the window refuses (it never pays those).
 bool EsperadoResumido(const SFormasSeed& formas, const std::vector<SDigitadoResumido>& digitados, int64_t aPagar,
                       const std::string& dia, SPagamentoEsperado* esperado, std::string* erro);
+
+// One fiscal coupon of the journal against what it must have been paid
+// with, under the rules ConferePagamentosDigitados names below (printed,
+// stored, each instalment and cheque, exported); besides
+//   cupom-pago           the coupon ended paid: the printer's payment lines
+//                        there, no later cancellation on the journal, the
+//                        central coupon not cancelled.
+// One violation a line; empty when it agrees.
+std::string ConferePagamento(CBaseCentral& base, const std::string& empresa, const SFormasSeed& formas,
+                             const std::vector<SDocumentoJornal>& documentos, const SDocumentoJornal& cupom,
+                             const SPagamentoEsperado& esperado);
 
 // Every fiscal coupon of `documentos` that ended printed and stands against
 // what its phase typed (the phase as ConfereCuponsPorFase finds it): those of
@@ -82,9 +106,17 @@ bool EsperadoResumido(const SFormasSeed& formas, const std::vector<SDigitadoResu
 //   pagamento-impresso   the printer's payment lines: forms, amounts, change;
 //   pagamento-guardado   the stored coupon's total and received;
 //   parcela-guardada     each stored instalment: form, kind, value,
-//                        received, due day (its record and its row);
-//   cheque-guardado      each stored cheque: value, instalment, day, data;
+//                        received, due day, TEF-use and credit/debit bytes
+//                        (its record and its row); a coupon cancelled after
+//                        its end keeps them too;
+//   cheque-guardado      each stored cheque: value, instalment, day, bank,
+//                        agency, account, series, number, holder, CPF,
+//                        city, phone (a cancelled coupon's too);
+//   condicao-pagamento   the header's payment condition, stored (its
+//                        record) and exported (fields 17 and 18, its code);
 //   pagamento-exportado  the export's total, received and instalment lines.
+// Due days and the cheque's day count from the day the soak set for the
+// run that opened the coupon (the phase's day).
 std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& empresa,
                                        const cupom_esperado::SCadastroDemo& cadastro, const std::string& marca,
                                        const std::vector<SDocumentoJornal>& documentos,

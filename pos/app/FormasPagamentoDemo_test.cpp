@@ -1,0 +1,264 @@
+// Every payment form of the demo's seed pays a coupon of its own through the
+// running program's main window, on the demo as ./run.sh installs it, on
+// every brand: product 1004 sold, F6, the summary closing (window 125) paid
+// whole by the form's letter (a card chosen by its row of the card list),
+// F9. Each coupon must stand printed, stored and exported as paid with that
+// form: the expectation is worked out from the seed's forms (the central
+// database as the seed loaded it) and what was typed, apart from the till.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
+
+#include <soci/soci.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "pos/app/testing/CadastroDemoTeste.h"
+#include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/app/testing/LinhasCSV.h"
+#include "pos/app/testing/PagamentoEsperado.h"
+#include "pos/app/testing/VerificaDia.h"
+#include "pos/payment/FinalizaResumido.h"
+#include "pos/store/Legendas.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+using namespace pagamento_esperado;
+
+// The company and the fiscal day, opened by the manager, who then sells.
+constexpr size_t kAberturas = 2;
+
+// How the summary closing reaches one form of the seed: its letter and, for
+// a card, its row in the card list.
+struct SFormaDigitada {
+    int ponteiro = 0;
+    char letra = '?';
+    int linhaCartao = -1;
+};
+
+// Every form of the seed with its way in; a form the window cannot reach is
+// named in `erro`.
+std::vector<SFormaDigitada> FormasDigitadas(const SFormasSeed& formas, std::string* erro) {
+    std::vector<SFormaDigitada> r;
+    for (const auto& [ponteiro, forma] : formas.porPonteiro) {
+        SFormaDigitada d{ponteiro};
+        if (ponteiro == formas.dinheiro) d.letra = 'd';
+        else if (ponteiro == formas.cheque) d.letra = 'c';
+        else if (ponteiro == formas.ticket) d.letra = 't';
+        else if (ponteiro == formas.vale) d.letra = 'v';
+        for (size_t i = 0; i < formas.cartoes.size(); ++i)
+            if (formas.cartoes[i] == ponteiro) {
+                d.letra = 'r';
+                d.linhaCartao = static_cast<int>(i);
+            }
+        if (d.letra == '?') *erro += "forma " + forma.nome + " sem letra no fechamento resumido; ";
+        r.push_back(d);
+    }
+    return r;
+}
+
+class FormasPagamentoDemo : public ZtRootTest, public ::testing::WithParamInterface<SMarcaDia> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_P(FormasPagamentoDemo, EachFormOfTheSeedPaysACouponPrintedStoredAndExported) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam().nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    SFormasSeed formas;
+    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    const std::vector<SFormaDigitada> digitadas = FormasDigitadas(formas, &erro);
+    ASSERT_EQ(erro, "");
+    // The voucher and both cards are among them (the seed's six forms).
+    ASSERT_EQ(digitadas.size(), 6u);
+
+    const std::string pasta = GetParam().pastaEstado;
+    size_t documentosAntes = 0;
+    std::vector<std::string> abertos;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        documentosAntes = JornalImpressora(pasta).size();
+        e.caixas->AnswerPart("nota promiss", IDNO);
+        for (const SFormaDigitada& d : digitadas) {
+            e.VendeItem("1004", "", "");
+            FechaResumido(e, {{"", d.letra}});
+            if (d.letra == 'r') {
+                e.Espera("171", [&e, d](QDialog* janela) {
+                    if (auto* lista = e.Controle<QListWidget>(janela, kCarListaCartoes)) lista->setCurrentRow(d.linhaCartao);
+                    QTest::keyClick(janela, Qt::Key_F8);
+                });
+                EsperaAdministradora(e);
+            }
+            Pressiona(e, Qt::Key_F6);
+            if (e.Tela()->Logica().Venda().cupomAberto || e.Tela()->GetTexto(ctl::Mensagem) != kTextoCaixaLivre)
+                abertos.push_back(formas.porPonteiro[d.ponteiro].nome);
+        }
+        // The movements sent up, so the central database holds the coupons.
+        dia_roteiro::Sincroniza(e);
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_TRUE(abertos.empty()) << ::testing::PrintToString(abertos)
+                                 << ::testing::PrintToString(dia.CaixasMostradas());
+
+    // What one 1004 comes to on this brand, from the seed.
+    const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca(GetParam().nome),
+                                                      &erro);
+    ASSERT_EQ(erro, "");
+    ASSERT_EQ(itens.size(), 1u);
+    const int64_t aPagar = itens[0].bruto - itens[0].desconto + itens[0].acrescimo;
+
+    // The fiscal coupons printed since, one per form in the order paid.
+    const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
+    std::vector<const SDocumentoJornal*> cupons;
+    for (size_t i = documentosAntes; i < documentos.size(); ++i)
+        if (documentos[i].tipo == "CF") cupons.push_back(&documentos[i]);
+    ASSERT_EQ(cupons.size(), digitadas.size());
+    std::string violacoes;
+    for (size_t i = 0; i < digitadas.size(); ++i) {
+        const SFormaDigitada& d = digitadas[i];
+        const SDocumentoJornal& cupom = *cupons[i];
+        // The day printed on the coupon's head ("@DOC CF coo ccf gnf crg cdc yyyymmdd hhmmss").
+        const std::vector<std::string> cabeca = Divide(cupom.texto.substr(0, cupom.texto.find('\n')), ' ');
+        ASSERT_GT(cabeca.size(), 7u);
+        SPagamentoEsperado esperado;
+        ASSERT_TRUE(EsperadoResumido(formas, {{d.letra, -1}}, aPagar, cupom_esperado::DiaMais(cabeca[7], 0), &esperado,
+                                     &erro))
+            << erro;
+        // The card chosen by its row: that form, of that form's kind.
+        ASSERT_EQ(esperado.parcelas.size(), 1u);
+        if (d.letra == 'r') {
+            esperado.parcelas[0].forma = d.ponteiro;
+            esperado.parcelas[0].tipo = formas.porPonteiro[d.ponteiro].tipo;
+            esperado.parcelas[0].tef = formas.porPonteiro[d.ponteiro].tef;
+        }
+        violacoes += ConferePagamento(base, kEmpresaDemo, formas, documentos, cupom, esperado);
+    }
+    EXPECT_EQ(violacoes, "");
+
+    // Journal, local files, central database, exports and the TEF ledger agree.
+    CZTAppInfo app;
+    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    const auto dia_ = VerificaDia(OpcoesVerificaDia(app, kEmpresaDemo,
+                                                    static_cast<uint16_t>(app.GetControle().iPonteiroECF), pasta));
+    EXPECT_TRUE(dia_.empty()) << TextoViolacoes(dia_);
+}
+
+// A card sale whose manager grants a discount at once: 1004 paid by the first
+// card, the manager approving it with 0,46 off. The coupon comes to 0,46 less
+// and is paid exactly that by the card, no change: printer, stored coupon
+// (local and central), its instalment and its export agree on the total, what
+// was received and the discount.
+class DescontoCartaoDemo : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_F(DescontoCartaoDemo, ACardDiscountLowersTotalAndReceivedAlike) {
+    constexpr int64_t kDesconto = 46;
+    CDiaRoteiro dia(SOpcoesDia{});
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    SFormasSeed formas;
+    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    const std::string pasta = MarcaDia("Bematech")->pastaEstado;
+    size_t documentosAntes = 0;
+    REG_DPL_CX_CC local{};
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        documentosAntes = JornalImpressora(pasta).size();
+        e.VendeItem("1004", "", "");
+        CGerenciadorTEFTeste::Controle("aprova desconto=" + std::to_string(kDesconto) + "\n");
+        FechaResumido(e, {{"", 'r'}});
+        EsperaCartao(e);
+        EsperaAdministradora(e);
+        Pressiona(e, Qt::Key_F6);
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        // The till's own stored coupon, before the upload takes it.
+        int coo = 0;
+        for (const SDocumentoJornal& d : JornalImpressora(pasta))
+            if (d.tipo == "CF") coo = d.coo;
+        CVendaroDados dados;
+        for (int32_t r = 1; dados.LeCupomFiscal(kEmpresaDemo, r, &local) && local.lNumeroCupom != coo; ++r) {
+        }
+        dia_roteiro::Sincroniza(e);
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca("Bematech"),
+                                                      &erro);
+    ASSERT_EQ(erro, "");
+    ASSERT_EQ(itens.size(), 1u);
+    const int64_t pago = itens[0].bruto - kDesconto;
+    const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
+    const SDocumentoJornal* cupom = nullptr;
+    for (size_t i = documentosAntes; i < documentos.size(); ++i)
+        if (documentos[i].tipo == "CF") cupom = &documentos[i];
+    ASSERT_NE(cupom, nullptr);
+    const std::vector<std::string> cabeca = Divide(cupom->texto.substr(0, cupom->texto.find('\n')), ' ');
+    ASSERT_GT(cabeca.size(), 7u);
+    // Paid and received what the card paid, on the first card's form and kind.
+    SPagamentoEsperado esperado;
+    esperado.total = esperado.recebido = pago;
+    const SFormaSeed& cartao = formas.porPonteiro[formas.primeiroCartao];
+    // Its administrator asked (dialog 130), credit kept.
+    esperado.parcelas = {{formas.primeiroCartao, cartao.tipo, pago, pago, cupom_esperado::DiaMais(cabeca[7], 0),
+                          cartao.tef, 1}};
+    ASSERT_FALSE(formas.condicoesResumido.empty());
+    esperado.condicao = formas.condicoesResumido[0];
+    EXPECT_EQ(ConferePagamento(base, kEmpresaDemo, formas, documentos, *cupom, esperado), "");
+
+    // The discount: the printer's closing adjustment, the stored coupon's
+    // (local and central, four decimals) and the export's header (field 12).
+    std::string ajuste = "?";
+    for (size_t p = cupom->texto.find("\n=T\x1f"); p != std::string::npos; p = std::string::npos) {
+        const auto f = Divide(cupom->texto.substr(p + 2, cupom->texto.find('\n', p + 1) - p - 2), '\x1f');
+        if (f.size() > 2) ajuste = f[2];
+    }
+    EXPECT_EQ(ajuste, std::to_string(-kDesconto));
+    ASSERT_EQ(local.lNumeroCupom, cupom->coo);
+    EXPECT_EQ(local.vValorDescEspeciais, kDesconto * 100);
+    EXPECT_EQ(local.vValorTotal, pago * 100);
+    EXPECT_EQ(local.vValorRecebido, pago * 100);
+    std::string registro;
+    const long long coo = cupom->coo;
+    base.Sessao() << "SELECT registro FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+        soci::into(registro);
+    REG_DPL_CX_CC central{};
+    ASSERT_TRUE(DeHex(registro, &central, sizeof central));
+    EXPECT_EQ(central.vValorDescEspeciais, kDesconto * 100);
+    const auto exportadas = LinhasCSV(cupom_esperado::TextoExportacao(cupom->coo));
+    ASSERT_FALSE(exportadas.empty());
+    ASSERT_GT(exportadas.front().size(), 13u);
+    EXPECT_EQ(exportadas.front()[12], "0,46");
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, FormasPagamentoDemo, ::testing::ValuesIn(MarcasDia()),
+                         [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });
+
+}  // namespace
