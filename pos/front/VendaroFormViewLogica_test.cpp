@@ -609,6 +609,7 @@ TEST_F(ReinicioTeste, StartOnTheLocalCopyOfTheUsersSaysSoInTheMessageLine) {
     m_logica.OnInitialUpdate({});
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização; " + aviso);
     m_vizinhos.usuariosDaBaseCentral = true;
+    m_impressora.aberto = false;
     m_logica.OnInitialUpdate({});
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
 }
