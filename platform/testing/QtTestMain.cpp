@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "platform/testing/ZtTestRoot.h"
+#include "platform/testing/PastaExecucao.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleMock(&argc, argv);
     ZtTempRoot root;
+    ZtPastaExecucaoPrivada(root);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

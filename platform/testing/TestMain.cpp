@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/testing/ZtTestRoot.h"
+#include "platform/testing/PastaExecucao.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
     ZtTempRoot root;
+    ZtPastaExecucaoPrivada(root);
     return RUN_ALL_TESTS();
 }

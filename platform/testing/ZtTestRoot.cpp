@@ -1,5 +1,7 @@
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/testing/PastaExecucao.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,6 +34,16 @@ ZtTempRoot::~ZtTempRoot() {
         unsetenv("ZT_ROOT");
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+void ZtPastaExecucaoPrivada(const ZtTempRoot& raiz) {
+    struct stat st {};
+    if (const char* atual = std::getenv("XDG_RUNTIME_DIR");
+        atual && *atual && ::stat(atual, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        return;
+    const std::string pasta = raiz.path() + "xdg-runtime";
+    if (::mkdir(pasta.c_str(), 0700) != 0 || ::chmod(pasta.c_str(), 0700) != 0) return;
+    setenv("XDG_RUNTIME_DIR", pasta.c_str(), 1);
 }
 
 std::string ZtBinDir() {

@@ -70,6 +70,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/rostal/RostalLogin.h"
 
 namespace {
@@ -1140,4 +1141,215 @@ TEST_F(DemoVendaroTeste, ThePasswordTheShopGaveOpensTheCompanyAndThePublishedOne
     EXPECT_TRUE(local.ValidaUsuario("DEMO", "GERENTE", "LOJA-2026", &u));
     EXPECT_FALSE(local.ValidaUsuario("DEMO", "GERENTE", "gerente123", &u));
     app.ExitInstance();
+}
+
+// ---------------------------------------------------------------- passwords the shop changes after the opening
+
+namespace {
+
+// README's password step for one user: the command given the new password
+// twice on its input, as the shop types it.
+void TrocaSenhaNaBaseCentral(const std::string& pasta, const std::string& usuario, const std::string& senha) {
+    const std::string entrada = pasta + "senha-" + usuario + ".txt";
+    std::ofstream(entrada, std::ios::binary) << senha << "\n" << senha << "\n";
+    const std::string comando =
+        "'" + ZtBinDir() + "zt-centraldb-demo' --senha DEMO " + usuario + " < '" + entrada + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(comando.c_str()), 0) << usuario;
+    std::filesystem::remove(entrada);
+}
+
+const char* const kRecusaUsuario = "Usuário não cadastrado ou senha inválida.";
+
+// One try in the open authorisation dialog (124): the name and password
+// typed, OK; whether it was accepted (the dialog gone), with the refusal's
+// box checked when it was not.
+bool TentaLogin(QDialog* d, ScriptedMessageBox& caixas, const char* usuario, const std::string& senha) {
+    SCOPED_TRACE(std::string(usuario) + " " + senha);
+    const size_t antes = caixas.count();
+    Digita(Filho(d, 1264), QString::fromLatin1(usuario));
+    Digita(Filho(d, 1265), QString::fromStdString(senha));
+    QTest::mouseClick(Filho(d, 1), Qt::LeftButton);
+    QApplication::processEvents();
+    if (!d->isVisible()) return true;
+    EXPECT_EQ(caixas.count(), antes + 1);
+    if (caixas.count() > antes) EXPECT_EQ(caixas.last().text, kRecusaUsuario);
+    return false;
+}
+
+// The dialog's line that says the try was checked on the till's local copy.
+std::string AvisoDoDialogo(QDialog* d) {
+    auto* aviso = d->findChild<QLabel*>(QStringLiteral("1266"));
+    return aviso && aviso->isVisible() ? Utf8ToCp1252(aviso->text().toStdString()) : std::string();
+}
+
+// "Movimentos > Troca de Operador..." with its dialog handled by `tentativas`
+// (which answers whether the last try was accepted).
+void TrocaOperador(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas) {
+    JanelasEsperadas janelas;
+    // A dialog the tries leave open (every one refused) is cancelled.
+    janelas.Espera("124", [&tentativas](QDialog* d) {
+        tentativas(d);
+        if (d->isVisible()) d->reject();
+    });
+    caixa.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(caixa.frame));
+    ASSERT_TRUE(Menu(caixa.frame, cmd::TrocaOperador));
+    EXPECT_TRUE(janelas.Vazia());
+    EXPECT_TRUE(janelas.inesperadas.empty()) << janelas.inesperadas.front();
+}
+
+// Product 1006 sold with a unit discount of 0,30, which the cashier may not
+// give alone: the supervisor's dialog (124) handled by `tentativas`.
+void VendeComDesconto(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas) {
+    JanelasEsperadas janelas;
+    // A dialog the tries leave open (every one refused) is cancelled.
+    janelas.Espera("124", [&tentativas](QDialog* d) {
+        tentativas(d);
+        if (d->isVisible()) d->reject();
+    });
+    caixa.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(caixa.frame));
+    QWidget* produto = caixa.tela->Controle(ctl::Produto);
+    Digita(produto, QStringLiteral("1006"));
+    QTest::keyClick(produto, Qt::Key_Tab);
+    Digita(caixa.tela->Controle(ctl::DescontoUnitario), QStringLiteral("0,30"));
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco && caixa.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_TRUE(janelas.Vazia());
+    EXPECT_TRUE(janelas.inesperadas.empty()) << janelas.inesperadas.front();
+}
+
+struct SSenhaDemo {
+    const char* usuario;
+    const char* publicada;   // data/demo/usuarios.txt
+    const char* nova;
+};
+constexpr SSenhaDemo kSenhasLoja[] = {
+    {"GERENTE", "gerente123", "Gerencia-7Q"},
+    {"CAIXA", "caixa123", "Caixa-Loja-4"},
+    {"SUPERVISOR", "super123", "Superv-K9"},
+};
+
+}  // namespace
+
+// The company opened, the till quit; the shop gives the three demo users
+// passwords of its own in the central database; the till started again, with
+// no synchronisation run by hand: every published password is refused and
+// every new one admitted, at the operator change and at a supervisor's
+// approval. A password changed while the till runs holds from the next login.
+TEST_F(DemoVendaroTeste, PasswordsTheShopChangesAfterTheOpeningHoldFromTheNextStartAndLogin) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    {
+        CaixaDemo demo(std::make_shared<AmbienteDemo>());
+        ASSERT_NO_FATAL_FAILURE(demo.Abre());
+        demo.app.ExitInstance();
+    }
+    for (const SSenhaDemo& s : kSenhasLoja)
+        ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), s.usuario, s.nova));
+
+    CaixaDemo caixa(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(caixa.Inicia());
+    ASSERT_TRUE(caixa.app.GetAppInfo()->EmpresaAberta());
+    caixa.frame->show();
+    EXPECT_EQ(caixa.tela->GetTexto(ctl::Mensagem).find("cópia local"), std::string::npos)
+        << Cp1252ToUtf8(caixa.tela->GetTexto(ctl::Mensagem));
+    ScriptedMessageBox& caixas = *caixa.caixas;
+    caixas.Clear();
+
+    // The cashier takes the till: the published password refused, the new one admitted.
+    ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
+        EXPECT_FALSE(TentaLogin(d, caixas, "CAIXA", kSenhasLoja[1].publicada));
+        EXPECT_TRUE(TentaLogin(d, caixas, "CAIXA", kSenhasLoja[1].nova));
+    }));
+    EXPECT_EQ(caixa.app.GetAppInfo()->GetControle().iUsuario, 2);
+    // A discount the supervisor approves: neither the supervisor's nor the
+    // manager's published password does, the supervisor's new one does.
+    ASSERT_NO_FATAL_FAILURE(VendeComDesconto(caixa, [&](QDialog* d) {
+        EXPECT_FALSE(TentaLogin(d, caixas, "SUPERVISOR", kSenhasLoja[2].publicada));
+        EXPECT_FALSE(TentaLogin(d, caixas, "GERENTE", kSenhasLoja[0].publicada));
+        EXPECT_TRUE(TentaLogin(d, caixas, "SUPERVISOR", kSenhasLoja[2].nova));
+    }));
+    ASSERT_EQ(caixa.tela->Logica().Itens().size(), 1u);
+    EXPECT_NE(caixa.tela->Logica().Itens()[0].cDescontoEmPercentual, 0);
+    // The manager's new password approves one too.
+    ASSERT_NO_FATAL_FAILURE(VendeComDesconto(caixa, [&](QDialog* d) {
+        EXPECT_TRUE(TentaLogin(d, caixas, "GERENTE", kSenhasLoja[0].nova));
+    }));
+    ASSERT_EQ(caixa.tela->Logica().Itens().size(), 2u);
+
+    // Changed again while the till runs: the next approval takes the newest.
+    ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), "SUPERVISOR", "Outra-Vez-3"));
+    ASSERT_NO_FATAL_FAILURE(VendeComDesconto(caixa, [&](QDialog* d) {
+        EXPECT_FALSE(TentaLogin(d, caixas, "SUPERVISOR", kSenhasLoja[2].nova));
+        EXPECT_TRUE(TentaLogin(d, caixas, "SUPERVISOR", "Outra-Vez-3"));
+    }));
+    EXPECT_EQ(caixa.tela->Logica().Itens().size(), 3u);
+    // No box but the refusals: every login was checked on the central database.
+    for (const auto& c : caixas.shown())
+        if (c.text != kRecusaUsuario) ADD_FAILURE() << Cp1252ToUtf8(c.text);
+    caixa.app.ExitInstance();
+}
+
+// The same change with the central database out of reach at the next start:
+// the till checks the users on its local copy (the published password still
+// opens, the new one not yet), and the message line, the dialog and the box
+// of an accepted login say so; once the central database answers again the
+// next login takes the new password.
+TEST_F(DemoVendaroTeste, CentralOutOfReachLeavesTheLocalCopyOfTheUsersAndTheScreenSaysSo) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    {
+        CaixaDemo demo(std::make_shared<AmbienteDemo>());
+        ASSERT_NO_FATAL_FAILURE(demo.Abre());
+        demo.app.ExitInstance();
+    }
+    const SSenhaDemo& cx = kSenhasLoja[1];
+    ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), cx.usuario, cx.nova));
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+
+    CaixaDemo caixa(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(caixa.Inicia());
+    ASSERT_TRUE(caixa.app.GetAppInfo()->EmpresaAberta());
+    caixa.frame->show();
+    const std::string mensagem = caixa.tela->GetTexto(ctl::Mensagem);
+    EXPECT_NE(mensagem.find("Base central fora de alcance: usuários e senhas da cópia local"), std::string::npos)
+        << Cp1252ToUtf8(mensagem);
+    ScriptedMessageBox& caixas = *caixa.caixas;
+    caixas.Clear();
+
+    std::string avisoRecusa;
+    ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
+        EXPECT_FALSE(TentaLogin(d, caixas, cx.usuario, cx.nova));
+        avisoRecusa = AvisoDoDialogo(d);
+        EXPECT_TRUE(TentaLogin(d, caixas, cx.usuario, cx.publicada));
+    }));
+    EXPECT_EQ(caixa.app.GetAppInfo()->GetControle().iUsuario, 2);
+    EXPECT_NE(avisoRecusa.find("cópia local deste caixa"), std::string::npos) << Cp1252ToUtf8(avisoRecusa);
+    EXPECT_NE(avisoRecusa.find("port 1"), std::string::npos) << Cp1252ToUtf8(avisoRecusa);
+    // The refusal, then the accepted login's box that says where it was checked.
+    const auto vistas = caixas.shown();
+    ASSERT_EQ(vistas.size(), 2u);
+    EXPECT_EQ(vistas[0].text, kRecusaUsuario);
+    EXPECT_EQ(vistas[1].text, avisoRecusa);
+
+    // The central database answers again: the next login is checked there.
+    if (conexao.empty())
+        ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral);
+    else
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+                  ERROR_SUCCESS);
+    caixas.Clear();
+    ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
+        EXPECT_FALSE(TentaLogin(d, caixas, cx.usuario, cx.publicada));
+        EXPECT_EQ(AvisoDoDialogo(d), "");
+        EXPECT_TRUE(TentaLogin(d, caixas, cx.usuario, cx.nova));
+    }));
+    ASSERT_EQ(caixas.count(), 1u);
+    EXPECT_EQ(caixas.last().text, kRecusaUsuario);
+    caixa.app.ExitInstance();
 }

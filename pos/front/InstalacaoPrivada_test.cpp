@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ TEST_F(InstalacaoPrivada, PastasEArquivosSoDoDono) {
         << saida;
     ASSERT_EQ(Roda({ZtSourceDir() + "scripts/registra-tabrin", ZtBinDir()}, raiz, &saida), 0) << saida;
     ASSERT_EQ(Roda({ZtBinDir() + "zt-instala", "--autoridade"}, raiz, &saida), 0) << saida;
+    // The demo's TEF manager and scale as ./run.sh starts and stops them; the
+    // TEF folder and its log left open by an earlier start are closed too.
+    ASSERT_TRUE(std::filesystem::create_directories(raiz + "tefsim"));
+    ASSERT_EQ(chmod((raiz + "tefsim").c_str(), 0755), 0);
+    {
+        std::ofstream(raiz + "tefsim/log") << "antes\n";
+    }
+    ASSERT_EQ(chmod((raiz + "tefsim/log").c_str(), 0644), 0);
+    const std::string construcao = "ZT_BUILD_DIR=" + std::filesystem::path(ZtBinDir()).parent_path().parent_path().string();
+    for (const char* script : {"scripts/tefsim-demo", "scripts/balanca-demo"})
+        for (const char* acao : {"start", "stop"})
+            ASSERT_EQ(Roda({"/usr/bin/env", construcao, ZtSourceDir() + script, acao}, raiz, &saida), 0)
+                << script << " " << acao << ": " << saida;
+    for (const char* arquivo : {"tefsim/log", "balanca/log"})
+        EXPECT_TRUE(std::filesystem::exists(raiz + arquivo)) << arquivo;
 
     struct stat st {};
     ASSERT_EQ(stat(raiz.c_str(), &st), 0);

@@ -38,9 +38,9 @@ DadosCheque SeparaLinhaCheque(const std::string& linha) {
 }
 
 bool ConfirmaAutorizacao(const std::string& usuario, const std::string& senha, REG_DPL_CONTROLE& registro,
-                         uint16_t& codigo) {
+                         uint16_t& codigo, std::string* avisoCopiaLocal) {
     CVendaroDados dados;
-    if (!dados.AutorizaUsuario(usuario, senha, &registro)) return false;
+    if (!dados.AutorizaUsuario(usuario, senha, &registro, avisoCopiaLocal)) return false;
     REG_DPL_USUARIOS aceito{};
     if (!dados.ValidaUsuario(TextoDoCampo(registro.cCodigoEmpresa), usuario, senha,
                              &aceito))

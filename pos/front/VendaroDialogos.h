@@ -19,9 +19,11 @@ DadosCheque SeparaLinhaCheque(const std::string& linha);
 // The OK of the authorisation dialog: the user and password are checked
 // against the company of `registro` (CVendaroDados::AutorizaUsuario, which
 // shows its own box on refusal and changes only `registro`); on acceptance
-// `codigo` gets the low 16 bits of the accepted user's code.
+// `codigo` gets the low 16 bits of the accepted user's code. When the users
+// came from the till's local copy, `avisoCopiaLocal` gets the text that says
+// so, accepted or not.
 bool ConfirmaAutorizacao(const std::string& usuario, const std::string& senha, REG_DPL_CONTROLE& registro,
-                         uint16_t& codigo);
+                         uint16_t& codigo, std::string* avisoCopiaLocal = nullptr);
 
 // The consumer's CPF (juridica false) or CNPJ as typed, mask characters
 // included: valid when its two check digits follow from the others and it is

@@ -171,6 +171,10 @@ bool CVendaroFormViewLogica::Tecla(ETeclaTela tecla) {
 
 // ---------------------------------------------------------------- start
 
+bool IVendaroVizinhos::CarregaUsuarios(const REG_DPL_CONTROLE& controle) {
+    return CVendaroDados().CarregaUsuarios(controle) == CVendaroDados::EOrigemUsuarios::BaseCentral;
+}
+
 void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     const bool aberta = m_appInfo.EmpresaAberta();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
@@ -178,6 +182,11 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     REG_DPL_MESTRE_ECF mestre{};
     if (aberta) dados.LeMestreECF(empresa, &mestre);
     AplicaMestreECF(mestre);
+    // The users as the central database holds them now (a password the shop
+    // changed holds from this start), else the local copy, which the
+    // message line then names.
+    std::string avisoUsuarios;
+    if (aberta && !m_vizinhos.CarregaUsuarios(m_appInfo.GetControle())) avisoUsuarios = kAvisoUsuariosCopiaLocal;
     if (aberta) {
         if (m_documento) m_documento->CarregaDadosECF();
         REG_DPL_ECF ecf{};
@@ -254,6 +263,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     bool trunca = false;
     if (m_impressora.VerificaTruncamento(trunca)) m_impressoraTrunca = trunca;
     LimpaCamposItem(true);
+    if (!avisoUsuarios.empty())
+        m_avisoReinicio = m_avisoReinicio.empty() ? avisoUsuarios : m_avisoReinicio + "; " + avisoUsuarios;
     if (!m_avisoReinicio.empty()) m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
     m_avisoReinicio.clear();
 }

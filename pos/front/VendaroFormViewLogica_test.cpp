@@ -594,6 +594,26 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
 }
 
+// The users taken from the local copy at the start (the central database
+// did not deliver them) are named in the message line, after the coupon the
+// restart cancelled when there is one; taken from the central database, the
+// line says nothing of them.
+TEST_F(ReinicioTeste, StartOnTheLocalCopyOfTheUsersSaysSoInTheMessageLine) {
+    const std::string aviso = "Base central fora de alcance: usuários e senhas da cópia local";
+    m_vizinhos.usuariosDaBaseCentral = false;
+    m_logica.OnInitialUpdate({});
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], aviso);
+    GravaEspelho();
+    m_impressora.aberto = true;
+    m_impressora.numero = "000123";
+    m_logica.OnInitialUpdate({});
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização; " + aviso);
+    m_vizinhos.usuariosDaBaseCentral = true;
+    m_impressora.aberto = false;
+    m_logica.OnInitialUpdate({});
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+}
+
 // At the start the master ECF record's byte 33 sets the unit-discount
 // field's mode and byte 34 the pre-sale's skipped confirmation, each only
 // when it is 1.

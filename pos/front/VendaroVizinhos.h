@@ -34,6 +34,10 @@ public:
     // One formatted line of the suite's trace output.
     virtual void Rastro(const std::string& linha) = 0;
     virtual std::string GetMD5ListaProgramas() = 0;
+    // The users the start checks logins on, taken for the session record
+    // (CVendaroDados::CarregaUsuarios): true when they came from the central
+    // database, false when the till's local copy stands.
+    virtual bool CarregaUsuarios(const REG_DPL_CONTROLE& controle);
     // TEF bill payment and the TEF administrative functions (document).
     // The bill payment with a zero amount, for the administrative dialog.
     virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;

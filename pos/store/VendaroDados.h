@@ -277,6 +277,15 @@ public:
     bool LocalizaVendedorPorTexto(const std::string& empresa, const std::string& codigo, REG_DPL_VENDEDORES* vendedor);
 
     // ---- users (file 40)
+    // Where the users, their passwords and rights come from: the central
+    // database whenever it answers, else the till's local copy.
+    enum class EOrigemUsuarios { BaseCentral, CopiaLocal };
+    // The one place that decides it, at every start and every login: the
+    // bridge rewrites file 40 whole from the central database for the
+    // session of `controle` (its company, user and session); when that
+    // fails, the file the last refresh left stays and `motivo` gets why
+    // (the connection's own text, else that the users were not delivered).
+    EOrigemUsuarios CarregaUsuarios(const REG_DPL_CONTROLE& controle, std::string* motivo = nullptr);
     bool LeUsuario(const std::string& empresa, uint16_t usuario, REG_DPL_USUARIOS* saida);
     // Permissions 0 to 32 are the record's bytes; above 32 only the all-rights
     // byte grants.
@@ -289,8 +298,11 @@ public:
     // 1460), never the application's record nor the control file. A caller
     // that only needs a supervisor's approval passes a copy of the session
     // record; only the operator change passes the application's own, so a
-    // supervisor never stays the session user. A refusal shows a box.
-    bool AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle);
+    // supervisor never stays the session user. A refusal shows a box. The
+    // users are taken first (CarregaUsuarios); when they came from the local
+    // copy, `avisoCopiaLocal` gets the text that says so (TextoUsuariosCopiaLocal).
+    bool AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle,
+                         std::string* avisoCopiaLocal = nullptr);
 
     // ---- payment forms, conditions and the summary closing (files 16 to 18, 37 to 39)
     bool ListaFormasPagamento(const std::string& empresa, std::vector<REG_DPL_FORMAPGTO>* formas);
@@ -421,6 +433,13 @@ std::string TextoCancelamentosAusentes(const std::vector<std::string>& linhas);
 // The box that names the coupon files that cannot be written
 // (ArquivosCuponsSemGravacao's lines); empty when there are none.
 std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas);
+// What the screen says when the users came from the local copy
+// (CarregaUsuarios' CopiaLocal): the sales screen's message line at the
+// start (kAvisoUsuariosCopiaLocal), the login's box with why
+// (TextoUsuariosCopiaLocal).
+inline constexpr const char* kAvisoUsuariosCopiaLocal =
+    "Base central fora de alcance: usuários e senhas da cópia local";
+std::string TextoUsuariosCopiaLocal(const std::string& motivo);
 
 // The product and grades of a kit's component, as the price and product
 // lookups take them.

@@ -6,6 +6,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/DadosCupomFiscal.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
@@ -79,6 +80,29 @@ bool ProcuraUsuario(const std::string& empresa, uint16_t usuario, REG_DPL_USUARI
 
 }  // namespace
 
+CVendaroDados::EOrigemUsuarios CVendaroDados::CarregaUsuarios(const REG_DPL_CONTROLE& controle, std::string* motivo) {
+    if (motivo) motivo->clear();
+    const std::string empresa = TextoDoCampo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa);
+    // The bridge writes the group whole or leaves the file as it was.
+    if (!empresa.empty() && AtualizaCadUsuarios(empresa, controle.iUsuario, controle.lSessao))
+        return EOrigemUsuarios::BaseCentral;
+    if (motivo) {
+        CBibliotecaRostal rostal;
+        const auto causa = rostal.Entrada<RostalMotivoFalhaBaseFn>("MotivoFalhaBaseCentral");
+        if (!causa || causa(motivo) || motivo->empty())
+            *motivo = "A base central não entregou os usuários desta empresa a este caixa.";
+    }
+    return EOrigemUsuarios::CopiaLocal;
+}
+
+std::string TextoUsuariosCopiaLocal(const std::string& motivo) {
+    std::string texto =
+        "A base central não respondeu: o usuário e a senha foram conferidos na cópia local deste caixa, a da "
+        "última sincronização. Uma senha trocada depois dela ainda não vale aqui.";
+    if (!motivo.empty()) texto += "\n\n" + motivo;
+    return texto;
+}
+
 bool CVendaroDados::LeUsuario(const std::string& empresa, uint16_t usuario, REG_DPL_USUARIOS* saida) {
     if (!saida) return false;
     LimpaRegistros(saida, 1);
@@ -112,8 +136,15 @@ bool CVendaroDados::ValidaUsuario(const std::string& empresa, const std::string&
     return ZtProcuraCadastro<REG_DPL_USUARIOS>(ARQ_DPL_USUARIOS, empresa, casa, saida);
 }
 
-bool CVendaroDados::AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle) {
+bool CVendaroDados::AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle,
+                                    std::string* avisoCopiaLocal) {
+    if (avisoCopiaLocal) avisoCopiaLocal->clear();
     if (!controle) return false;
+    // Every login (the operator change, every supervisor's approval) checks
+    // the users as the central database holds them now, when it answers.
+    std::string motivo;
+    if (CarregaUsuarios(*controle, &motivo) == EOrigemUsuarios::CopiaLocal && avisoCopiaLocal)
+        *avisoCopiaLocal = TextoUsuariosCopiaLocal(motivo);
     REG_DPL_USUARIOS u{};
     const std::string empresa = TextoDoCampo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
     if (ValidaUsuario(empresa, nome, senha, &u)) {

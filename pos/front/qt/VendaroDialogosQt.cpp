@@ -78,12 +78,23 @@ CVendaroAutorizacao::CVendaroAutorizacao(QWidget* pai, REG_DPL_CONTROLE& registr
     grade->addWidget(m_usuario, 0, 1);
     grade->addWidget(new QLabel(Q("Senha:"), this), 1, 0);
     grade->addWidget(m_senha, 1, 1);
+    // Shown once a try was checked on the till's local copy of the users.
+    m_avisoCopiaLocal = Nomeado(new QLabel(this), 1266);
+    m_avisoCopiaLocal->setWordWrap(true);
+    m_avisoCopiaLocal->hide();
+    grade->addWidget(m_avisoCopiaLocal, 2, 0, 1, 2);
     m_usuario->setFocus();
 }
 
 void CVendaroAutorizacao::accept() {
     uint16_t codigo = 0;
-    if (!ConfirmaAutorizacao(T(m_usuario->text()), T(m_senha->text()), m_registro, codigo)) return;
+    std::string aviso;
+    const bool aceito = ConfirmaAutorizacao(T(m_usuario->text()), T(m_senha->text()), m_registro, codigo, &aviso);
+    m_avisoCopiaLocal->setText(Q(aviso));
+    m_avisoCopiaLocal->setVisible(!aviso.empty());
+    if (!aceito) return;
+    // Accepted on the local copy: said before the dialog closes.
+    if (!aviso.empty()) MessageBoxA(nullptr, aviso.c_str(), "Tovra ECF", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     m_codigo = codigo;
     QDialog::accept();
 }

@@ -31,6 +31,7 @@ private:
     REG_DPL_CONTROLE& m_registro;
     QLineEdit* m_usuario;
     QLineEdit* m_senha;
+    QLabel* m_avisoCopiaLocal;
     uint16_t m_codigo = 0;
 };
 

@@ -180,6 +180,10 @@ public:
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string& l) override { chamadas.push_back("Rastro " + l); }
     std::string GetMD5ListaProgramas() override { return md5; }
+    // The central database's users stand in for these screens' company,
+    // which has no central session; false: the local copy.
+    bool usuariosDaBaseCentral = true;
+    bool CarregaUsuarios(const REG_DPL_CONTROLE&) override { return usuariosDaBaseCentral; }
     // TEF bill payment and the TEF administrative functions.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override {
         chamadas.push_back("RecebimentoContasTEF");
