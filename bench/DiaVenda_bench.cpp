@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,7 @@
 #endif
 
 #include "bench/EmpresaDemoBench.h"
+#include "contracts/local/RegistrosDPL.h"
 #include "bench/ModoCurto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -338,6 +340,30 @@ struct Bancada {
     bool ok = false;
 };
 
+// The coupons the till stored against the driver's counters: CCFs 1 to its
+// CCF, each once, the last COO its COO. Empty when they agree, else why not.
+std::string ConfereContadores(const ContadoresImpressora& contadores) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_CX_CC, kEmpresaDemo, &caminho)) return "coupons file without a name";
+    std::ifstream f(caminho, std::ios::binary);
+    REG_DPL_CX_CC r{};
+    if (!f.read(reinterpret_cast<char*>(&r), sizeof r)) return "coupons file unreadable";   // record 0
+    std::set<int32_t> ccfs;
+    int32_t ultimoCOO = 0;
+    while (f.read(reinterpret_cast<char*>(&r), sizeof r)) {
+        const int32_t ccf = r.lNumeroCCF, coo = r.lNumeroCupom;
+        if (r.iPonteiroECF != 1) continue;
+        if (!ccfs.insert(ccf).second) return "CCF " + std::to_string(ccf) + " stored twice";
+        ultimoCOO = std::max(ultimoCOO, coo);
+    }
+    const bool iguais = static_cast<int>(ccfs.size()) == contadores.ccf &&
+                        (ccfs.empty() || (*ccfs.begin() == 1 && *ccfs.rbegin() == contadores.ccf)) &&
+                        ultimoCOO == contadores.coo;
+    if (iguais) return {};
+    return "the printer counted CCF " + std::to_string(contadores.ccf) + " and COO " + std::to_string(contadores.coo) +
+           "; the till stored " + std::to_string(ccfs.size()) + " coupons, the last COO " + std::to_string(ultimoCOO);
+}
+
 // This thread's CPU time, in ms: the software's share of a step, without its waits for the disk.
 double CpuMs() {
     timespec t{};
@@ -429,6 +455,8 @@ void BM_DiaVenda(benchmark::State& state) {
             }
         }
     }
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
     const double item = Mediana(itens), fechamento = Mediana(fechamentos);
     Amostras(state, std::min(itens.size(), fechamentos.size()));
     state.counters["item_mediana_ms"] = item;
@@ -525,6 +553,8 @@ void BM_FechamentoCupom(benchmark::State& state) {
             }
         }
     }
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
     const Distribuicao f = Distribui(fechamentos), cpu = Distribui(cpus), piso = Piso(a.raiz, Curto(500, 20));
     Amostras(state, fechamentos.size());
     Conta(state, "fechamento", f);
@@ -583,6 +613,8 @@ void BM_VendaItem(benchmark::State& state) {
             }
         }
     }
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
     const Distribuicao v = Distribui(itens), cpu = Distribui(cpus);
     Amostras(state, itens.size());
     Conta(state, "item", v);
