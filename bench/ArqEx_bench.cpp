@@ -13,11 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "foundation/files/ZTArqEx.h"
 
 namespace {
 
-constexpr int kRegistros = 100000;
+const int kRegistros = Curto(100000, 1000);
 constexpr int kTamanho = 208;
 
 // Every run works in its own ZT_ROOT, so the registry trail never touches a user's.
@@ -119,9 +120,9 @@ void BM_DescritorLe(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ArqExAcrescentaPorOperacao)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ArqExLePorOperacao)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DescritorAcrescenta)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DescritorLe)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArqExAcrescentaPorOperacao)->Unit(benchmark::kMillisecond)->Iterations(Curto(3, 1));
+BENCHMARK(BM_ArqExLePorOperacao)->Unit(benchmark::kMillisecond)->Iterations(Curto(3, 1));
+BENCHMARK(BM_DescritorAcrescenta)->Unit(benchmark::kMillisecond)->Iterations(Curto(5, 1));
+BENCHMARK(BM_DescritorLe)->Unit(benchmark::kMillisecond)->Iterations(Curto(5, 1));
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

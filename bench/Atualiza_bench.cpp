@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/files/ListaPadrao.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -27,10 +28,10 @@
 
 namespace {
 
-constexpr int kDias = 365;
-constexpr int kCupons = 300;
+const int kDias = Curto(365, 3);
+const int kCupons = Curto(300, 10);
 constexpr int kItens = 5;
-constexpr int kPreVendasMes = 1000;
+const int kPreVendasMes = Curto(1000, 10);
 
 // Every run works in its own ZT_ROOT with the company "BENCH", whose user 1
 // has a session in that root's central database (Sessao()).
@@ -161,4 +162,4 @@ BENCHMARK(BM_Cadeia)->DenseRange(1, 9)->Iterations(1)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
@@ -29,6 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The two days: a quiet one and a busy one.
+const int kDiaPequeno = Curto(1500, 15), kDiaGrande = Curto(15000, 150);
 
 struct Ambiente {
     std::string pasta;
@@ -68,7 +72,7 @@ void Liga(CZTJQ_Caixa& cx) {
     });
 }
 
-uint16_t DiaDe(int cupons) { return static_cast<uint16_t>(MontaDMA(1, 3, 2014) + (cupons == 1500 ? 0 : 1)); }
+uint16_t DiaDe(int cupons) { return static_cast<uint16_t>(MontaDMA(1, 3, 2014) + (cupons == kDiaPequeno ? 0 : 1)); }
 
 const char* const kTipos[] = {"CC", "CI", "CP", "CQ", "PC"};
 
@@ -166,8 +170,8 @@ void BuscaDiaInteiro(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MarcaEmOrdem)->Arg(1500)->Arg(15000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(MarcaEmbaralhado)->Arg(1500)->Arg(15000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuscaDiaInteiro)->Arg(1500)->Arg(15000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarcaEmOrdem)->Arg(kDiaPequeno)->Arg(kDiaGrande)->Iterations(Curto(2, 1))->Unit(benchmark::kMillisecond);
+BENCHMARK(MarcaEmbaralhado)->Arg(kDiaPequeno)->Arg(kDiaGrande)->Iterations(Curto(2, 1))->Unit(benchmark::kMillisecond);
+BENCHMARK(BuscaDiaInteiro)->Arg(kDiaPequeno)->Arg(kDiaGrande)->Iterations(Curto(2, 1))->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ModoCurto.h"
 #include "bench/PisoRelatorio.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -51,8 +52,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDiasMes = 30, kDiasAno = 365;
-constexpr int kCuponsPorDia = 500;
+const int kDiasMes = Curto(30, 2), kDiasAno = Curto(365, 4);
+const int kCuponsPorDia = Curto(500, 10);
 constexpr int kProdutos = 300, kServicos = 30, kClientes = 200, kVendedores = 10;
 const DMA kInicio = MontaDMA(1, 3, 2026);                      // the month
 const DMA kInicioAno = static_cast<DMA>(kInicio + kDiasMes - kDiasAno);   // the year ending with it
@@ -404,7 +405,7 @@ void LeituraDoPeriodo(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LeituraDoPeriodo)->Arg(kDiasMes)->Arg(kDiasAno)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeituraDoPeriodo)->Arg(kDiasMes)->Arg(kDiasAno)->Iterations(Curto(3, 1))->Unit(benchmark::kMillisecond);
 BENCHMARK(RelatorioCaixa)
     ->Args({kDiasMes, 0})
     ->Args({kDiasMes, 1})
@@ -412,20 +413,16 @@ BENCHMARK(RelatorioCaixa)
     ->Args({kDiasAno, 1})
     ->Args({kDiasMes, 3})
     ->Args({kDiasAno, 3})
-    ->Iterations(3)
+    ->Iterations(Curto(3, 1))
     ->Unit(benchmark::kMillisecond);
 // The month's PDF (every column: each text page on several sheets, some
 // 24,000 sheets).
-BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(Curto(3, 1))->Unit(benchmark::kMillisecond);
 
 // The PDF's font is chosen and measured by Qt, which needs the program's
 // QGuiApplication (offscreen).
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication aplicacao(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ExecutaBenchmarks(argc, argv);
 }

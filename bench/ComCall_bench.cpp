@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/ModoCurto.h"
 #include "bench/Percentis.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/shell/testing/InfoServidorTeste.h"
@@ -77,8 +78,5 @@ int main(int argc, char** argv) {
     setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
     if (RegistraServidor(InfoServidorTeste(false), ProgramaServidorTeste(false)) != S_OK) return 1;
     RegistraClasseTeste(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ExecutaBenchmarks(argc, argv);
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ModoCurto.h"
 #include "bench/Percentis.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
@@ -207,10 +208,8 @@ int main(int argc, char** argv) {
     if (outro <= 0) return 1;
     CEcoTls eco;
     g_portaEco = eco.Porta();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = ExecutaBenchmarks(argc, argv);
     kill(outro, SIGKILL);
     waitpid(outro, nullptr, 0);
-    return 0;
+    return status;
 }

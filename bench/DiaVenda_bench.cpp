@@ -1,11 +1,15 @@
 // A day at the till: 500 coupons of 5 items each, with 100,001 products in
 // the local replica, on a printer driver that answers every call at once
 // (so no printer wait is in the figures) and closings in cash or by cheque
-// through the summary closing (no TEF wait either). Each item sale (the
-// product field's lookup by code, then F9) and each coupon closing (the
-// summary closing's amount, the payment's closing, the stored coupon, the
-// export file) is timed on its own; the medians are set against the targets
-// (item sale at most 5 ms, closing at most 50 ms) and printed.
+// through the summary closing (no TEF wait either). Each coupon is opened as
+// the operator opens it, by the first item's F9 (timed apart: the opening
+// with its checks and that item); each later item sale (the product field's
+// lookup by code, then F9) and each coupon closing (the summary closing's
+// amount, the payment's closing, the stored coupon, the export file) is
+// timed on its own; the medians are set against the targets (item sale at
+// most 5 ms, closing at most 50 ms) and printed. The driver's COO and CCF
+// live with the installation, so every coupon it counts is one the till
+// stored, and the till's check of printed coupons lets every opening by.
 //
 // Beside the day: the closing of coupons of 1, 5, 20 and 100 items over
 // PIS/COFINS files of 100, 10,000 and 100,000 records, and 10,000 item sales
@@ -29,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +47,8 @@
 #endif
 
 #include "bench/EmpresaDemoBench.h"
+#include "contracts/local/RegistrosDPL.h"
+#include "bench/ModoCurto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
@@ -57,6 +64,7 @@
 #include "pos/payment/FinalizaResumido.h"
 #include "pos/payment/testing/JanelaControlesFalsa.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/IndicePISCOFINS.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Espera.h"
@@ -69,16 +77,23 @@
 
 namespace {
 
-constexpr int kProdutos = 100001;
-constexpr int kCupons = 500;
+const int kProdutos = Curto(100001, 1001);
+const int kCupons = Curto(500, 5);
 constexpr int kItensPorCupom = 5;
 constexpr double kAlvoItemMs = 5.0, kAlvoFechamentoMs = 50.0;
+
+// The printer's counters, kept with the installation whose files hold its
+// coupons: every driver a benchmark puts in goes on from them, as one printer
+// goes on from day to day.
+struct ContadoresImpressora {
+    int coo = 0, ccf = 0;
+};
 
 // Answers at once and keeps just what the till reads back: the open coupon,
 // its COO and CCF, the items sold and the subtotal.
 class ImpressoraImediata : public CImpressoraFalsa {
 public:
-    ImpressoraImediata() {
+    explicit ImpressoraImediata(ContadoresImpressora& c) : coo(c.coo), ccf(c.ccf) {
         // The printer's day and clock, which the coupon's header takes.
         m_dataImpressora = MontaDMA(14, 12, 2026);
         m_horaImpressora = 102030;
@@ -89,6 +104,12 @@ public:
         ++ccf;
         itens = 0;
         subtotal = 0;
+        return 0;
+    }
+    // The same day and clock as text, as the COO log takes them.
+    int32_t DataHoraImpressora(char* data, char* hora) override {
+        std::strcpy(data, "141226");
+        std::strcpy(hora, "102030");
         return 0;
     }
     int32_t PegaNumeroSerie(char* numeroSerie) override {
@@ -138,13 +159,15 @@ public:
         return 0;
     }
     bool aberto = false;
-    int coo = 100, ccf = 50, itens = 0;
+    int &coo, &ccf;
+    int itens = 0;
     int64_t subtotal = 0;
 };
 
 struct Ambiente {
     std::unique_ptr<CZTAppInfo> app;
     std::string raiz;
+    ContadoresImpressora contadores;
     bool ok = false;
 };
 
@@ -200,6 +223,11 @@ double Percentil95(std::vector<double> v) {
     return v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
+// What a summary line says of a target: nothing measured is no "ok".
+const char* Veredito(const std::vector<double>& medidas, bool dentro) {
+    return medidas.empty() ? "NADA MEDIDO" : dentro ? "ok" : "ACIMA";
+}
+
 double Ms(std::chrono::steady_clock::time_point de, std::chrono::steady_clock::time_point ate) {
     return std::chrono::duration<double, std::milli>(ate - de).count();
 }
@@ -233,7 +261,9 @@ struct Caixa {
     }
     ~Caixa() { logica.SetControlesItem(nullptr); }
 
-    bool Abre() { return logica.AbreCupomFiscal(0, 0); }
+    // F9 on a screen without a coupon: the till makes the coupon's header,
+    // opens it on the printer and sells the item into it.
+    bool AbreComItem() { return VendeItem() && logica.Venda().cupomAberto && logica.Itens().size() == 1; }
     // The product field's lookup by code (the last product in file order), then F9.
     bool VendeItem() {
         const std::string codigo = std::to_string(1000 + kProdutos);
@@ -266,10 +296,10 @@ struct Caixa {
 
 // The printer driver of the benchmarks, installed for one benchmark's life.
 struct ImpressoraDoBench {
-    ImpressoraDoBench()
+    explicit ImpressoraDoBench(ContadoresImpressora& contadores)
         : espera(DefineEsperaLumeta([](DWORD) {})),
-          anterior(SubstituiMarcaImpressora("Bematech", "ImpressoraImediata", [this] {
-              auto i = std::make_unique<ImpressoraImediata>();
+          anterior(SubstituiMarcaImpressora("Bematech", "ImpressoraImediata", [this, &contadores] {
+              auto i = std::make_unique<ImpressoraImediata>(contadores);
               atual = i.get();
               return i;
           })) {
@@ -297,13 +327,42 @@ struct Bancada {
             state.SkipWithError("no printer");
         ok = a.ok && driver.ok;
     }
-    std::string Motivo(const char* semCaixa) const { return caixas->count() ? caixas->last().text : semCaixa; }
+    // Every box shown so far (the first one is mostly the cause).
+    std::string Motivo(const char* semCaixa) const {
+        std::string t;
+        for (const auto& caixa : caixas->shown()) t += (t.empty() ? "" : " | ") + caixa.text;
+        return t.empty() ? semCaixa : t;
+    }
     Ambiente& a;
     std::shared_ptr<ScriptedMessageBox> caixas = std::make_shared<ScriptedMessageBox>();
     ScopedMessageBoxBackend usoCaixas{caixas};
-    ImpressoraDoBench driver;
+    ImpressoraDoBench driver{a.contadores};
     bool ok = false;
 };
+
+// The coupons the till stored against the driver's counters: CCFs 1 to its
+// CCF, each once, the last COO its COO. Empty when they agree, else why not.
+std::string ConfereContadores(const ContadoresImpressora& contadores) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_CX_CC, kEmpresaDemo, &caminho)) return "coupons file without a name";
+    std::ifstream f(caminho, std::ios::binary);
+    REG_DPL_CX_CC r{};
+    if (!f.read(reinterpret_cast<char*>(&r), sizeof r)) return "coupons file unreadable";   // record 0
+    std::set<int32_t> ccfs;
+    int32_t ultimoCOO = 0;
+    while (f.read(reinterpret_cast<char*>(&r), sizeof r)) {
+        const int32_t ccf = r.lNumeroCCF, coo = r.lNumeroCupom;
+        if (r.iPonteiroECF != 1) continue;
+        if (!ccfs.insert(ccf).second) return "CCF " + std::to_string(ccf) + " stored twice";
+        ultimoCOO = std::max(ultimoCOO, coo);
+    }
+    const bool iguais = static_cast<int>(ccfs.size()) == contadores.ccf &&
+                        (ccfs.empty() || (*ccfs.begin() == 1 && *ccfs.rbegin() == contadores.ccf)) &&
+                        ultimoCOO == contadores.coo;
+    if (iguais) return {};
+    return "the printer counted CCF " + std::to_string(contadores.ccf) + " and COO " + std::to_string(contadores.coo) +
+           "; the till stored " + std::to_string(ccfs.size()) + " coupons, the last COO " + std::to_string(ultimoCOO);
+}
 
 // This thread's CPU time, in ms: the software's share of a step, without its waits for the disk.
 double CpuMs() {
@@ -364,15 +423,17 @@ void BM_DiaVenda(benchmark::State& state) {
     Bancada b(state);
     if (!b.ok) return;
     Ambiente& a = b.a;
-    std::vector<double> itens, fechamentos;
+    std::vector<double> aberturas, itens, fechamentos;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCupons; ++cupom) {
-            if (!caixa.Abre()) {
+            const auto abertura = std::chrono::steady_clock::now();
+            if (!caixa.AbreComItem()) {
                 state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
-            for (int i = 0; i < kItensPorCupom; ++i) {
+            aberturas.push_back(Ms(abertura, std::chrono::steady_clock::now()));
+            for (int i = 1; i < kItensPorCupom; ++i) {
                 const auto inicio = std::chrono::steady_clock::now();
                 if (!caixa.VendeItem()) {
                     state.SkipWithError("product not found");
@@ -394,16 +455,21 @@ void BM_DiaVenda(benchmark::State& state) {
             }
         }
     }
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
     const double item = Mediana(itens), fechamento = Mediana(fechamentos);
+    Amostras(state, std::min(itens.size(), fechamentos.size()));
     state.counters["item_mediana_ms"] = item;
     state.counters["item_p95_ms"] = Percentil95(itens);
     state.counters["fechamento_mediana_ms"] = fechamento;
     state.counters["fechamento_p95_ms"] = Percentil95(fechamentos);
-    std::printf("dia: %zu itens, %zu fechamentos\n", itens.size(), fechamentos.size());
+    std::printf("dia: %zu cupons abertos com o 1.º item, %zu itens mais, %zu fechamentos\n", aberturas.size(),
+                itens.size(), fechamentos.size());
+    std::printf("abertura com o 1.º item: mediana %.3f ms (p95 %.3f ms)\n", Mediana(aberturas), Percentil95(aberturas));
     std::printf("venda de item: mediana %.3f ms (p95 %.3f ms), alvo <= %.0f ms: %s\n", item, Percentil95(itens),
-                kAlvoItemMs, item <= kAlvoItemMs ? "ok" : "ACIMA");
+                kAlvoItemMs, Veredito(itens, item <= kAlvoItemMs));
     std::printf("fechamento:    mediana %.3f ms (p95 %.3f ms), alvo <= %.0f ms: %s\n", fechamento,
-                Percentil95(fechamentos), kAlvoFechamentoMs, fechamento <= kAlvoFechamentoMs ? "ok" : "ACIMA");
+                Percentil95(fechamentos), kAlvoFechamentoMs, Veredito(fechamentos, fechamento <= kAlvoFechamentoMs));
 }
 
 // The products' PIS/COFINS file with `registros` records: other products'
@@ -438,7 +504,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
     if (!b.ok) return;
     Ambiente& a = b.a;
     const int itensCupom = static_cast<int>(state.range(0)), registros = static_cast<int>(state.range(1));
-    constexpr int kCuponsMedidos = 30;
+    const int kCuponsMedidos = Curto(30, 3);
     REG_DPL_PRODUTOS p{};
     int32_t registro = 0;
     if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, std::to_string(1000 + kProdutos), &registro, &p) ||
@@ -448,7 +514,11 @@ void BM_FechamentoCupom(benchmark::State& state) {
     }
     // A synchronisation happens long before the sales: the file is past the
     // age under which its key index is not kept (two seconds).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // In short mode every index is kept at once instead (no timing is read there).
+    if (ModoCurto())
+        ZtSetIdadeMinimaIndicePISCOFINS(0);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     std::vector<double> fechamentos, cpus, escritas, aberturas;
     // Under callgrind (--instr-atstart=no --collect-atstart=no) only the
     // closings are counted: the instructions of 30 closings, the figure the
@@ -458,12 +528,12 @@ void BM_FechamentoCupom(benchmark::State& state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
             const uint64_t antesAbertura = EscritasRegistro(a.raiz);
-            if (!caixa.Abre()) {
+            if (!caixa.AbreComItem()) {
                 state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
             aberturas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - antesAbertura));
-            for (int i = 0; i < itensCupom; ++i) caixa.VendeItem();
+            for (int i = 1; i < itensCupom; ++i) caixa.VendeItem();
             if (caixa.logica.Itens().size() != static_cast<size_t>(itensCupom)) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
@@ -483,7 +553,10 @@ void BM_FechamentoCupom(benchmark::State& state) {
             }
         }
     }
-    const Distribuicao f = Distribui(fechamentos), cpu = Distribui(cpus), piso = Piso(a.raiz, 500);
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
+    const Distribuicao f = Distribui(fechamentos), cpu = Distribui(cpus), piso = Piso(a.raiz, Curto(500, 20));
+    Amostras(state, fechamentos.size());
     Conta(state, "fechamento", f);
     Conta(state, "cpu", cpu);
     Conta(state, "piso", piso);
@@ -498,13 +571,15 @@ void BM_FechamentoCupom(benchmark::State& state) {
                 piso.p50, piso.p99);
 }
 
-// 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,
-// beside the floor of 10,000 appends with fdatasync measured in the same run.
+// 10,000 item sales (coupons of 20 items, each opened by its first item and
+// closed, both untimed: 19 timed sales a coupon), each timed, beside the
+// floor of 10,000 appends with fdatasync measured in the same run.
 void BM_VendaItem(benchmark::State& state) {
     Bancada b(state);
     if (!b.ok) return;
     Ambiente& a = b.a;
-    constexpr int kVendas = 10000, kItensCupom = 20;
+    const int kVendas = Curto(10000, 100);
+    constexpr int kItensCupom = 20;
     const Distribuicao piso = Piso(a.raiz, kVendas);
     std::vector<double> itens, cpus, escritas;
     std::vector<std::vector<double>> cpusPorPosicao(kItensCupom);   // by the item's place in its coupon
@@ -513,11 +588,11 @@ void BM_VendaItem(benchmark::State& state) {
     for (auto _ : state) {
         Caixa caixa(a);
         while (itens.size() < static_cast<size_t>(kVendas)) {
-            if (!caixa.Abre()) {
+            if (!caixa.AbreComItem()) {
                 state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
-            for (int i = 0; i < kItensCupom; ++i) {
+            for (int i = 1; i < kItensCupom; ++i) {
                 const uint64_t gravadas = EscritasRegistro(a.raiz);
                 const double cpu = CpuMs();
                 const auto inicio = std::chrono::steady_clock::now();
@@ -527,6 +602,10 @@ void BM_VendaItem(benchmark::State& state) {
                 cpusPorPosicao[static_cast<size_t>(i)].push_back(cpus.back());
                 escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             }
+            if (caixa.logica.Itens().size() != static_cast<size_t>(kItensCupom)) {
+                state.SkipWithError(b.Motivo("item not sold").c_str());
+                break;
+            }
             caixa.Fecha();
             if (caixa.logica.Venda().cupomAberto) {
                 state.SkipWithError(b.Motivo("coupon not closed").c_str());
@@ -534,7 +613,10 @@ void BM_VendaItem(benchmark::State& state) {
             }
         }
     }
+    if (const std::string diferenca = ConfereContadores(a.contadores); !diferenca.empty() && !state.error_occurred())
+        state.SkipWithError(diferenca.c_str());
     const Distribuicao v = Distribui(itens), cpu = Distribui(cpus);
+    Amostras(state, itens.size());
     Conta(state, "item", v);
     Conta(state, "cpu", cpu);
     Conta(state, "piso", piso);
@@ -545,7 +627,7 @@ void BM_VendaItem(benchmark::State& state) {
     const double gravacoes = Mediana(escritas);
     state.counters["registro_escritas"] = gravacoes;
     std::printf("venda de item: %.0f escritas no registro por venda; CPU p50 por posição no cupom:", gravacoes);
-    for (size_t i : {0u, 4u, 9u, 19u}) std::printf(" %zu.º %.3f ms", i + 1, Mediana(cpusPorPosicao[i]));
+    for (size_t i : {1u, 4u, 9u, 19u}) std::printf(" %zu.º %.3f ms", i + 1, Mediana(cpusPorPosicao[i]));
     std::printf("\n");
 }
 
@@ -553,9 +635,9 @@ void BM_VendaItem(benchmark::State& state) {
 
 BENCHMARK(BM_DiaVenda)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FechamentoCupom)
-    ->ArgsProduct({{1, 5, 20, 100}, {100, 10000, 100000}})
+    ->ArgsProduct(Curto<std::vector<std::vector<int64_t>>>({{1, 5, 20, 100}, {100, 10000, 100000}}, {{5}, {100, 10000}}))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_VendaItem)->Unit(benchmark::kSecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

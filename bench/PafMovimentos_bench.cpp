@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ModoCurto.h"
 #include "contracts/local/ArquivosDPL.h"
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/DMA.h"
@@ -37,8 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDias = 30;
-constexpr int kCuponsPorDia = 500;
+const int kDias = Curto(30, 2);
+const int kCuponsPorDia = Curto(500, 10);
 constexpr int kProdutos = 300, kServicos = 30, kFormas = 3;
 constexpr const char* kEmpresa = "BENCH";
 const DMA kInicio = MontaDMA(1, 3, 2026);
@@ -381,8 +382,8 @@ void LeituraDoMes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LeituraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(MovimentosDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SintegraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeituraDoMes)->Iterations(Curto(3, 1))->Unit(benchmark::kMillisecond);
+BENCHMARK(MovimentosDoMes)->Iterations(Curto(3, 1))->Unit(benchmark::kMillisecond);
+BENCHMARK(SintegraDoMes)->Iterations(Curto(3, 1))->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/ModoCurto.h"
+
+// The timings are the case's samples: none fails the run.
 inline void Percentis(benchmark::State& state, std::vector<double>& us) {
+    Amostras(state, us.size());
     if (us.empty()) return;
     std::sort(us.begin(), us.end());
     auto p = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))]; };

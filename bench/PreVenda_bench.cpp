@@ -13,13 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/movement/presale/APLBase.h"
 
 namespace {
 
-constexpr int kPreVendas = 15000;
-constexpr int kJournal = 200000;
+const int kPreVendas = Curto(15000, 150);
+const int kJournal = Curto(200000, 2000);
 constexpr int kFiliais = 20;
 
 // A fresh ZT_ROOT with the company LOJA and its data folder.
@@ -77,4 +78,4 @@ void Grava(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Grava)->Arg(0)->Arg(kJournal)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

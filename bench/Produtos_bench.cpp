@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "pos/store/IndiceProdutos.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kProdutos = 100000;
+const int kProdutos = Curto(100000, 1000);
 constexpr const char* kEmpresa = "BENCH";
 
 struct Ambiente {
@@ -130,10 +131,10 @@ void BM_PrimeiraDepoisDaTroca(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PonteiroIndice)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CodigoIndice)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PonteiroVarredura)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CodigoVarredura)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PrimeiraDepoisDaTroca)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PonteiroIndice)->Unit(benchmark::kMicrosecond)->Repetitions(Curto(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_CodigoIndice)->Unit(benchmark::kMicrosecond)->Repetitions(Curto(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_PonteiroVarredura)->Unit(benchmark::kMicrosecond)->Repetitions(Curto(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_CodigoVarredura)->Unit(benchmark::kMicrosecond)->Repetitions(Curto(5, 1))->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrimeiraDepoisDaTroca)->Unit(benchmark::kMillisecond)->Iterations(Curto(5, 2))->Repetitions(Curto(3, 1))->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ModoCurto.h"
 #include "bench/PisoRelatorio.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/felvor/MontaRelatorio.h"
@@ -41,7 +42,7 @@ const MesRelatorio& Mes() {
         return true;
     }();
     (void)raiz;
-    return PreparaMesRelatorio();
+    return PreparaMesRelatorio(Curto(15000, 150));
 }
 
 tagREG_FITLRO_JQ_CX_CCPS FiltroMes(const MesRelatorio& m) {
@@ -84,7 +85,7 @@ void RelatorioVendas(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(arquivo)) / 1e6;
     state.counters["Cupons"] = m.cupons;
 }
-BENCHMARK(RelatorioVendas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RelatorioVendas)->Unit(benchmark::kMillisecond)->MinTime(Curto(2.0, 0.01));
 
 // The floor: every day file of the month read once, every coupon whole.
 void PisoLeituraMes(benchmark::State& state) {
@@ -96,8 +97,8 @@ void PisoLeituraMes(benchmark::State& state) {
         if ((lidos = LePeriodoCaixa(cx, FiltroMes(m))) < 0) state.SkipWithError("search");
     state.counters["Cupons"] = static_cast<double>(lidos);
 }
-BENCHMARK(PisoLeituraMes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PisoLeituraMes)->Unit(benchmark::kMillisecond)->MinTime(Curto(2.0, 0.01));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ModoCurto.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kProdutos = 100000;
+const int kProdutos = Curto(100000, 500);
 
 struct Ambiente {
     std::unique_ptr<ZtTempRoot> raiz;
@@ -67,11 +68,19 @@ void AtualizaProdutos(benchmark::State& estado, ZtBackendTeste backend) {
     estado.counters["produtos"] = kProdutos;
 }
 
-BENCHMARK_CAPTURE(AtualizaProdutos, SQLite, ZtBackendTeste::sqlite)->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK_CAPTURE(AtualizaProdutos, PostgreSQL, ZtBackendTeste::postgresql)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(3);
+BENCHMARK_CAPTURE(AtualizaProdutos, SQLite, ZtBackendTeste::sqlite)->Unit(benchmark::kSecond)->Iterations(Curto(3, 1));
+// In short mode PostgreSQL is measured where scripts/test-services gave a
+// server (ZT_TEST_PG), and always under CI=true, where a missing one fails.
+bool MedePostgreSQL() {
+    const char* ci = std::getenv("CI");
+    return !ModoCurto() || std::getenv("ZT_TEST_PG") || (ci && std::string(ci) == "true");
+}
+[[maybe_unused]] const bool kPostgreSQL =
+    MedePostgreSQL() && benchmark::RegisterBenchmark("AtualizaProdutos/PostgreSQL", AtualizaProdutos,
+                                                     ZtBackendTeste::postgresql)
+                            ->Unit(benchmark::kSecond)
+                            ->Iterations(Curto(3, 1));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/EmpresaDemoBench.h"
+#include "bench/ModoCurto.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int kProdutos = 100001;
+const int kProdutos = Curto(100001, 1001);
 
 // Answers at once: every call succeeds, every rate is programmed, the item
 // number follows the items sold.
@@ -176,6 +177,7 @@ void Venda(benchmark::State& state, bool imediata) {
         ++vendidos;
     }
     state.counters["itens"] = static_cast<double>(vendidos);
+    Amostras(state, static_cast<size_t>(vendidos));
     if (!imediata) {
         bool aberto = false;
         if (TemCupomAberto(&aberto) && aberto) CancelaCupom();
@@ -191,9 +193,9 @@ void BM_VendaItemSimulada(benchmark::State& s) { Venda(s, false); }
 
 }  // namespace
 
-BENCHMARK(BM_VendaItemImediata)->Unit(benchmark::kMillisecond)->Iterations(400)->Repetitions(5)
+BENCHMARK(BM_VendaItemImediata)->Unit(benchmark::kMillisecond)->Iterations(Curto(400, 20))->Repetitions(Curto(5, 1))
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_VendaItemSimulada)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)
+BENCHMARK(BM_VendaItemSimulada)->Unit(benchmark::kMillisecond)->Iterations(Curto(100, 10))->Repetitions(Curto(3, 1))
     ->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+ZT_BENCHMARK_MAIN()
