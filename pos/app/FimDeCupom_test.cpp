@@ -947,6 +947,16 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         e.Clica(e.Tela()->Controle(ctl::Produto));
         Vende1004(e);
     };
+    // CLI1002 (blocked) accepted with right 12: his tables, condition and
+    // form are the sale's and his credit fields show his limit.
+    const auto AceitaCLI1002 = [](Estado& e) {
+        ClienteAutorizado(e, "CLI1002");
+        const CVendaEmCurso& venda = e.Tela()->Logica().Venda();
+        if (venda.cupom.lPonteiroCliente != 2 || venda.condicaoPagamento != 2 || venda.formaPagamento != 2 ||
+            venda.tabPrecoServico != 2 || venda.tabPrecoProduto != 2)
+            e.Falha("CLI1002 não aceito com suas tabelas, condição e forma");
+        if (Texto(e, ctl::LimiteCredito) == "0,00") e.Falha("o limite de CLI1002 não foi mostrado");
+    };
     const Caso casos[] = {
         // Accepted for one coupon only: his pre-sale is refused at the
         // opening after that coupon, as before it.
@@ -988,16 +998,19 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         // condition 2 and form 2, blocked and accepted with right 12, whose
         // credit fields show his limit: his coupon paid, none of it stays.
         {"cliente com tabelas, condição e forma próprias aceito",
-         [](Estado& e) {
-             ClienteAutorizado(e, "CLI1002");
-             const CVendaEmCurso& venda = e.Tela()->Logica().Venda();
-             if (venda.cupom.lPonteiroCliente != 2 || venda.condicaoPagamento != 2 || venda.formaPagamento != 2 ||
-                 venda.tabPrecoServico != 2 || venda.tabPrecoProduto != 2)
-                 e.Falha("CLI1002 não aceito com suas tabelas, condição e forma");
-             if (Texto(e, ctl::LimiteCredito) == "0,00") e.Falha("o limite de CLI1002 não foi mostrado");
+         [&](Estado& e) {
+             AceitaCLI1002(e);
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
              PagaResumido(e, 'd');
+         },
+         false},
+        // The same customer accepted, the sale given up with F7 before any
+        // coupon: the screen's own end, with no reload of the till's data.
+        {"cliente com tabelas, condição e forma próprias aceito, F7",
+         [&](Estado& e) {
+             AceitaCLI1002(e);
+             Pressiona(e, Qt::Key_F7);
          },
          false},
         {"vendedor, cancelado no painel",
