@@ -281,7 +281,7 @@ struct Caixa {
     }
     void Fecha() {
         // The form's subtotal text, as the window shows it (the fake screen keeps text and value apart).
-        tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
+        tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Venda().cupom.vValorTotal}, 2);
         logica.OnFinalizaResumido();
     }
 
@@ -441,7 +441,7 @@ void BM_DiaVenda(benchmark::State& state) {
                 }
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             }
-            if (caixa.logica.Itens().size() != static_cast<size_t>(kItensPorCupom)) {
+            if (caixa.logica.Venda().itens.size() != static_cast<size_t>(kItensPorCupom)) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }
@@ -534,7 +534,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
             }
             aberturas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - antesAbertura));
             for (int i = 1; i < itensCupom; ++i) caixa.VendeItem();
-            if (caixa.logica.Itens().size() != static_cast<size_t>(itensCupom)) {
+            if (caixa.logica.Venda().itens.size() != static_cast<size_t>(itensCupom)) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }

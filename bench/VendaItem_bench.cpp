@@ -138,8 +138,8 @@ void Venda(benchmark::State& state, bool imediata) {
         if (imediata) {
             // The immediate driver holds no coupon: the sale starts as one just opened.
             logica.Venda().cupomAberto = true;
-            logica.Cabecalho().lNumeroCupom = 42;
-            logica.Cabecalho().iDataEmissao = 1;
+            logica.Venda().cupom.lNumeroCupom = 42;
+            logica.Venda().cupom.iDataEmissao = 1;
         } else {
             bool aberto = false;
             if (TemCupomAberto(&aberto) && aberto) CancelaCupom();
@@ -150,7 +150,7 @@ void Venda(benchmark::State& state, bool imediata) {
     const std::string codigo = std::to_string(1000 + kProdutos);
     int64_t vendidos = 0;
     for (auto _ : state) {
-        if (logica.Itens().size() >= 200) {
+        if (logica.Venda().itens.size() >= 200) {
             state.PauseTiming();
             abre();
             state.ResumeTiming();
@@ -168,9 +168,9 @@ void Venda(benchmark::State& state, bool imediata) {
         tela.valores[ctl::ValorUnitario] = 298000000;
         tela.casas[ctl::ValorUnitario] = 2;
         tela.valores[ctl::DescontoUnitario] = 0;
-        const size_t antes = logica.Itens().size();
+        const size_t antes = logica.Venda().itens.size();
         logica.OnVenderItem();
-        if (logica.Itens().size() != antes + 1) {
+        if (logica.Venda().itens.size() != antes + 1) {
             state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
             break;
         }

@@ -488,7 +488,7 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
         pastaImpressora = e.marca->pastaEstado;
         e.VendeItem("1004", "2", "");
         if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        cancelado = e.Tela()->Logica().Venda().cupom.lNumeroCupom;
         // The printer, not the till, cancels it.
         return ::CancelaCupom();
     })) << Falhas();
@@ -561,7 +561,7 @@ TEST_F(ArquivoMFDDaImpressora, EachCouponsRecordSaysWhetherItWasCancelled) {
         VendeDuasUnidades(e, "1004");
         e.VendeItem("1004", "2", "");
         if (!e.Tela()->Logica().Venda().cupomAberto) return false;
-        cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        cancelado = e.Tela()->Logica().Venda().cupom.lNumeroCupom;
         if (!::CancelaCupom()) return false;
         for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) {
             const std::string arquivo = GeraArquivoTemporario("TST");

@@ -58,8 +58,8 @@ TEST_F(BalancaDemo, EtiquetaDoReadmeVendeSeuProdutoPeloValor) {
             QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
         });
         dia_roteiro::AbreBalanca(e);
-        itens = tela->Logica().Itens().size();
-        if (itens > 0) vendido = tela->Logica().Itens().back();
+        itens = tela->Logica().Venda().itens.size();
+        if (itens > 0) vendido = tela->Logica().Venda().itens.back();
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
@@ -70,13 +70,64 @@ TEST_F(BalancaDemo, EtiquetaDoReadmeVendeSeuProdutoPeloValor) {
     EXPECT_GT(vendido.vQuantidade, 0);
 }
 
+// A label of product 100041 for 0,00 ("2", 100041, 00000, check digit 2):
+// its quantity is nothing, which the quantity's check refuses. The refusal
+// leaves nothing of the product on the sales screen: the operator's next
+// keys where the focus stands, 1004, Tab, F9, sell one 1004 (product 4) in a
+// coupon of its own, and nothing of 100041.
+TEST_F(BalancaDemo, EtiquetaRecusadaNaoDeixaSeuProdutoNaTela) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::vector<REG_DPL_CX_CI> itens;
+    std::string produto = "?";
+    bool aberto = true;
+    size_t caixas = 0;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        e.Espera("163", [&e](QDialog* d) {
+            auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+            if (!abas) return;
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 163 inativa");
+            QTabBar* barra = abas->tabBar();
+            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(0).center());
+            QWidget* campo = e.Controle(d, ctlbal::RtgCodigo);
+            e.Digita(campo, "2100041000002");
+            e.Tecla(campo, Qt::Key_Tab);
+            QApplication::processEvents();
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
+        });
+        const size_t antes = e.caixasMostradas.size();
+        dia_roteiro::AbreBalanca(e);
+        caixas = e.caixasMostradas.size() - antes;
+        e.Ativa();
+        aberto = tela->Logica().Venda().cupomAberto;
+        if (auto* campo = e.Controle<QLineEdit>(tela, ctl::Produto)) produto = Estado::U(campo->text());
+        // Typed key by key where the focus stands.
+        e.DigitaNoFoco("1004");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        itens = tela->Logica().Venda().itens;
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    EXPECT_GE(caixas, 1u);
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(produto, "");
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].lPonteiroProduto, 4);
+    EXPECT_EQ(itens[0].vQuantidade, 10000);
+}
+
 TEST_F(BalancaDemo, KitVendidoPeloPesoDaBalanca) {
     CDiaRoteiro dia{SOpcoesDia{}};
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     std::vector<REG_DPL_CX_CI> itens;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         dia_roteiro::VendeItemPesado(e, "1061", "01000");
-        itens = e.Tela()->Logica().Itens();
+        itens = e.Tela()->Logica().Venda().itens;
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
@@ -99,7 +150,7 @@ TEST_F(BalancaDemo, KitPesadoMostraOQueOCupomCobra) {
         dia_roteiro::VendeItemPesado(e, "1061", "01250", [&](QDialog* d) {
             if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = Estado::U(total->text());
         });
-        itens = e.Tela()->Logica().Itens();
+        itens = e.Tela()->Logica().Venda().itens;
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
@@ -121,7 +172,7 @@ TEST_F(BalancaDemo, ItemPesadoDeZeroCentavosRecusadoAntesDoCupom) {
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         const size_t antes = e.caixasMostradas.size();
         dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
-        itens = e.Tela()->Logica().Itens().size();
+        itens = e.Tela()->Logica().Venda().itens.size();
         cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         return true;
@@ -156,7 +207,7 @@ TEST_F(BalancaDemo, PesoIlegivelOuAcimaDaCapacidadeNaoVende) {
             caixas.emplace_back(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes),
                                 e.caixasMostradas.end());
         }
-        itens = e.Tela()->Logica().Itens().size();
+        itens = e.Tela()->Logica().Venda().itens.size();
         cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     });
@@ -196,7 +247,7 @@ TEST_F(BalancaDemo, CapacidadeGravadaLimitaOPesoOuRecusaAVenda) {
             caixas.emplace_back(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes),
                                 e.caixasMostradas.end());
         }
-        itens = e.Tela()->Logica().Itens().size();
+        itens = e.Tela()->Logica().Venda().itens.size();
         cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     });

@@ -55,7 +55,7 @@ protected:
 
     // The sale of COO 123, two items, open on the screen.
     void AbreVenda() {
-        REG_DPL_CX_CC& c = m_logica->Cabecalho();
+        REG_DPL_CX_CC& c = m_logica->Venda().cupom;
         c.iDataEmissao = MontaDMA(14, 12, 2026);
         c.lHoraEmissao = 101500;
         c.lNumeroCupom = 123;
@@ -68,7 +68,7 @@ protected:
         item.cSitTributariaECF = 'T';
         REG_DPL_CX_CI outro = item;
         outro.vValorFinalVenda = 50000;
-        m_logica->Itens() = {item, outro};
+        m_logica->Venda().itens = {item, outro};
         m_logica->Venda().cupomAberto = true;
     }
 
@@ -105,8 +105,8 @@ TEST_F(CancelamentoReinicioTeste, OpenCouponIsCancelledByThePayment) {
 
     // The payment's emptied sale is handed back to the screen.
     EXPECT_FALSE(m_logica->Venda().cupomAberto);
-    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, 0);
-    EXPECT_TRUE(m_logica->Itens().empty());
+    EXPECT_EQ(m_logica->Venda().cupom.lNumeroCupom, 0);
+    EXPECT_TRUE(m_logica->Venda().itens.empty());
 }
 
 TEST_F(CancelamentoReinicioTeste, PrinterRefusingKeepsTheSale) {
@@ -114,7 +114,7 @@ TEST_F(CancelamentoReinicioTeste, PrinterRefusingKeepsTheSale) {
     m_impressora->atual()->m_resultados[kSlotCancelaCupom] = 1;  // refused
     EXPECT_FALSE(m_vizinhos->CancelaCupomFiscal(*m_logica));
     EXPECT_TRUE(m_logica->Venda().cupomAberto);
-    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, 123);
-    EXPECT_EQ(m_logica->Itens().size(), 2u);
+    EXPECT_EQ(m_logica->Venda().cupom.lNumeroCupom, 123);
+    EXPECT_EQ(m_logica->Venda().itens.size(), 2u);
     EXPECT_EQ(LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC)).size(), 0u);
 }

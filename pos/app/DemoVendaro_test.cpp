@@ -315,7 +315,7 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
     QApplication::processEvents();
     for (const auto& texto : caixas.textos) ADD_FAILURE() << Cp1252ToUtf8(texto);
-    ASSERT_EQ(tela->Logica().Itens().size(), 1u);
+    ASSERT_EQ(tela->Logica().Venda().itens.size(), 1u);
     EXPECT_TRUE(tela->Logica().Venda().cupomAberto);
 
     // A bar code sells its item as soon as the field is left.
@@ -324,7 +324,7 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
     QTest::keyClick(produto, Qt::Key_Tab);
     QApplication::processEvents();
     for (const auto& texto : caixas.textos) ADD_FAILURE() << Cp1252ToUtf8(texto);
-    EXPECT_EQ(tela->Logica().Itens().size(), 2u);
+    EXPECT_EQ(tela->Logica().Venda().itens.size(), 2u);
 
     const std::string fita = FitaImpressora();
     EXPECT_NE(fita.find("001 1004 "), std::string::npos) << fita;
@@ -509,7 +509,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     QWidget* foco = QApplication::focusWidget();
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
     QApplication::processEvents();
-    ASSERT_EQ(tela->Logica().Itens().size(), 1u);
+    ASSERT_EQ(tela->Logica().Venda().itens.size(), 1u);
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
     const size_t fitaAntes = FitaImpressora().size();
     janelas.Espera("125", [](QDialog* d) {
@@ -618,7 +618,7 @@ TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF
                     caixas->shown().front().text == CarregaMensagem(102, "JQ"))
             << caixas->shown().front().text;
         EXPECT_FALSE(tela->Logica().Venda().cupomAberto);
-        EXPECT_TRUE(tela->Logica().Itens().empty());
+        EXPECT_TRUE(tela->Logica().Venda().itens.empty());
         // The operator puts a good quantity back before the next try.
         Digita(quantidade, QStringLiteral("1"));
         produto->setFocus(Qt::MouseFocusReason);
@@ -896,7 +896,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
         QApplication::processEvents();
     }
-    ASSERT_EQ(tela->Logica().Itens().size(), 2u);
+    ASSERT_EQ(tela->Logica().Venda().itens.size(), 2u);
     {
         auto troco = std::make_shared<ScriptedMessageBox>();
         troco->AnswerPart("Troco de R$", IDYES);
@@ -1037,7 +1037,7 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
         QTest::keyClick(foco && demo.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
         QApplication::processEvents();
         ASSERT_TRUE(demo.tela->Logica().Venda().cupomAberto);
-        coo = demo.tela->Logica().Cabecalho().lNumeroCupom;
+        coo = demo.tela->Logica().Venda().cupom.lNumeroCupom;
         demo.app.ExitInstance();
     }
     ASSERT_GT(coo, 0);

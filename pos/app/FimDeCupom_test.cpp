@@ -43,6 +43,8 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/CadastroDemoTeste.h"
 #include "pos/app/testing/CupomEsperado.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
@@ -369,7 +371,7 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
             EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
 
             EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
-            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 0);
+            EXPECT_EQ(e.Tela()->Logica().Venda().cupom.lPonteiroCliente, 0);
             // The next coupon.
             Vende1004(e);
             cuponsSeguintes.push_back(Cupons().size());
@@ -426,7 +428,7 @@ TEST_F(FimDeCupomTeste, TheCreditWarningComesBackOnTheCustomersNextCouponAfterEv
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
             ClienteAutorizado(e, "CLI1006");
-            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 6);
+            EXPECT_EQ(e.Tela()->Logica().Venda().cupom.lPonteiroCliente, 6);
             e.VendeItem("1004", "", "");
             EXPECT_TRUE(e.Tela()->Logica().Venda().cupomAberto);
             const size_t antes = avisos(e);
@@ -538,7 +540,7 @@ TEST_F(FimDeCupomTeste, AWeighedItemCarriesItsOwnIpiNotTheLastProductTyped) {
         e.Ativa();
         e.VendeItem("1010", "", "");
         dia_roteiro::VendeItemPesado(e, "1001", "00750");
-        const std::vector<REG_DPL_CX_CI>& vendidos = e.Tela()->Logica().Itens();
+        const std::vector<REG_DPL_CX_CI>& vendidos = e.Tela()->Logica().Venda().itens;
         itens = vendidos.size();
         if (itens == 2) {
             ipi1010 = vendidos[0].vValorTotalIPI;
@@ -563,7 +565,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsBoundedByTheScalesCapac
         e.Ativa();
         cuponsAntes = Cupons().size();
         caixas = VendeDigitado(e, "1001", "16");
-        linhasAposRecusa = e.Tela()->Logica().Itens().size();
+        linhasAposRecusa = e.Tela()->Logica().Venda().itens.size();
         EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Quantidade));
         // The operator rubs the quantity out and types 15.
@@ -602,7 +604,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsRefusedWhileTheCapacity
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "5.");
         cuponsAntes = Cupons().size();
         caixas = VendeDigitado(e, "1001", "1");
-        itens = e.Tela()->Logica().Itens().size();
+        itens = e.Tela()->Logica().Venda().itens.size();
         cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "");
         return true;
@@ -649,11 +651,11 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
         produto = Texto(e, ctl::Produto);
         quantidade = Texto(e, ctl::Quantidade);
         mensagem = e.Tela()->GetTexto(ctl::Mensagem);
-        ponteiroCliente = e.Tela()->Logica().Cabecalho().lPonteiroCliente;
+        ponteiroCliente = e.Tela()->Logica().Venda().cupom.lPonteiroCliente;
         focoNoProduto = QApplication::focusWidget() == e.Tela()->Controle(ctl::Produto);
         Vende1004(e);
         // The next coupon's own header: nothing of the killed one's.
-        seguinte = e.Tela()->Logica().Cabecalho();
+        seguinte = e.Tela()->Logica().Venda().cupom;
         PagaResumido(e, 'd');
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
@@ -711,7 +713,7 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         for (int venda = 0; venda < 2; ++venda) {
             Vende1004(e);
-            cooFechado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+            cooFechado = e.Tela()->Logica().Venda().cupom.lNumeroCupom;
             FechaResumido(e, {{"", 'd'}});
             e.Ativa();
             const uint64_t antes = ZtEscritasRegistro();
@@ -724,7 +726,7 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
         Vende1004(e);
         primeiroItem = ZtEscritasRegistro() - antes;
         depoisDaAbertura = LeEtapaFechamento();
-        cooAberto = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        cooAberto = e.Tela()->Logica().Venda().cupom.lNumeroCupom;
         cooEspelho = LeCupomCabecalho().lNumeroCupom;
         parcelasEspelho = LeCupomParcelas().size();
         return true;
@@ -941,9 +943,19 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
     // The blocked customer accepted with right 12, then 1004 sold on his coupon.
     const auto BloqueadoAceitoVende1004 = [](Estado& e) {
         ClienteAutorizado(e, "CLI1001");
-        if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+        if (e.Tela()->Logica().Venda().cupom.lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
         e.Clica(e.Tela()->Controle(ctl::Produto));
         Vende1004(e);
+    };
+    // CLI1002 (blocked) accepted with right 12: his tables, condition and
+    // form are the sale's and his credit fields show his limit.
+    const auto AceitaCLI1002 = [](Estado& e) {
+        ClienteAutorizado(e, "CLI1002");
+        const CVendaEmCurso& venda = e.Tela()->Logica().Venda();
+        if (venda.cupom.lPonteiroCliente != 2 || venda.condicaoPagamento != 2 || venda.formaPagamento != 2 ||
+            venda.tabPrecoServico != 2 || venda.tabPrecoProduto != 2)
+            e.Falha("CLI1002 não aceito com suas tabelas, condição e forma");
+        if (Texto(e, ctl::LimiteCredito) == "0,00") e.Falha("o limite de CLI1002 não foi mostrado");
     };
     const Caso casos[] = {
         // Accepted for one coupon only: his pre-sale is refused at the
@@ -982,6 +994,25 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              PreVendaDoBloqueadoRecusada(e);
          },
          true},
+        // A customer of his own tables (2 for products and services),
+        // condition 2 and form 2, blocked and accepted with right 12, whose
+        // credit fields show his limit: his coupon paid, none of it stays.
+        {"cliente com tabelas, condição e forma próprias aceito",
+         [&](Estado& e) {
+             AceitaCLI1002(e);
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             PagaResumido(e, 'd');
+         },
+         false},
+        // The same customer accepted, the sale given up with F7 before any
+        // coupon: the screen's own end, with no reload of the till's data.
+        {"cliente com tabelas, condição e forma próprias aceito, F7",
+         [&](Estado& e) {
+             AceitaCLI1002(e);
+             Pressiona(e, Qt::Key_F7);
+         },
+         false},
         {"vendedor, cancelado no painel",
          [](Estado& e) {
              e.Ativa();
@@ -990,7 +1021,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              e.Tecla(vendedor, Qt::Key_Tab);
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
-             if (e.Tela()->Logica().Cabecalho().iPonteiroVendedor != 2) e.Falha("o vendedor V2 não está no cupom");
+             if (e.Tela()->Logica().Venda().cupom.iPonteiroVendedor != 2) e.Falha("o vendedor V2 não está no cupom");
              CancelaNoPainel(e);
          },
          false},
@@ -1055,6 +1086,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
     ASSERT_EQ(cadastro.porDigitado.at("1004").preco, kPrecoTabela1);
     std::vector<size_t> seguintes;
     std::vector<int32_t> coos;
+    WORD condicaoPadrao = 0, formaPadrao = 0;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         // A printer that does not take the coupon is not asked again.
         e.caixas->AnswerPart("Impressora n", IDNO);
@@ -1066,7 +1098,14 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         e.Clica(e.Tela()->Controle(ctl::Produto));
         const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
         const std::string subtotalInicial = Texto(e, ctl::SubTotal);
+        const std::string limiteInicial = Texto(e, ctl::LimiteCredito);
         EXPECT_EQ(tabelaInicial, "1");
+        // The condition and form the till's control record gives a sale.
+        const REG_DPL_CONTROLE& controle = e.Tela()->Logica().AppInfo().GetControle();
+        condicaoPadrao = controle.iCondicaoPgto;
+        formaPadrao = controle.iFormaPgto;
+        EXPECT_NE(condicaoPadrao, 2);
+        EXPECT_NE(formaPadrao, 2);
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
             e.passo = c.nome;
@@ -1079,11 +1118,14 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
             EXPECT_EQ(Texto(e, ctl::Produto), "");
             EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
             EXPECT_EQ(Texto(e, ctl::SubTotal), subtotalInicial);
+            EXPECT_EQ(Texto(e, ctl::LimiteCredito), limiteInicial);
+            EXPECT_EQ(e.Tela()->Logica().Venda().condicaoPagamento, condicaoPadrao);
+            EXPECT_EQ(e.Tela()->Logica().Venda().formaPagamento, formaPadrao);
             EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
             EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(c.foco));
-            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 0);
-            EXPECT_EQ(e.Tela()->Logica().Cabecalho().iPonteiroVendedor, 0);
-            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lSeqPreVenda, 0);
+            EXPECT_EQ(e.Tela()->Logica().Venda().cupom.lPonteiroCliente, 0);
+            EXPECT_EQ(e.Tela()->Logica().Venda().cupom.iPonteiroVendedor, 0);
+            EXPECT_EQ(e.Tela()->Logica().Venda().cupom.lSeqPreVenda, 0);
             EXPECT_EQ(TabelaServico(e), servicoInicial);
             e.Clica(e.Tela()->Controle(ctl::Produto));
             // The next coupon, as the operator types it.
@@ -1096,7 +1138,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
                 dia_roteiro::VendeItemPesado(e, "1001", "00750");
             }
             seguintes.push_back(Cupons().size());
-            coos.push_back(e.Tela()->Logica().Cabecalho().lNumeroCupom);
+            coos.push_back(e.Tela()->Logica().Venda().cupom.lNumeroCupom);
             PagaResumido(e, 'd');
             e.Ativa();
         }
@@ -1219,4 +1261,226 @@ TEST_P(PesadoImpressoraCalada, TheNextCodeTypedSellsThatCodeAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, PesadoImpressoraCalada, ::testing::ValuesIn(MarcasDia()),
+                         [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });
+
+namespace {
+
+// The maker's functions of each brand that a pre-sale's coupon goes
+// through, for the simulated printer's control file: the opening, the COO's
+// read, the item's sale and the coupon's cancellation, and the answer each
+// gives when refused.
+struct SFuncoesCupom {
+    const char* abre;
+    const char* coo;
+    const char* item;
+    const char* cancela;
+    const char* recusa;
+};
+
+SFuncoesCupom FuncoesCupom(const std::string& marca) {
+    if (marca == "Bematech")
+        return {"Bematech_FI_AbreCupomMFD", "Bematech_FI_NumeroCupom", "Bematech_FI_VendeItemDepartamento",
+                "Bematech_FI_CancelaCupom", "0"};
+    if (marca == "Elgin") return {"Elgin_AbreCupomMFD", "Elgin_NumeroCupom", "Elgin_VendeItem", "Elgin_CancelaCupom", "0"};
+    if (marca == "Sweda") return {"ECF_AbreCupomMFD", "ECF_NumeroCupom", "ECF_VendeItem", "ECF_CancelaCupom", "0"};
+    if (marca == "Daruma")
+        return {"iCFAbrir_ECF_Daruma", "rRetornarInformacao_ECF_Daruma", "iCFVender_ECF_Daruma", "iCFCancelar_ECF_Daruma",
+                "0"};
+    return {"EPSON_Fiscal_Abrir_Cupom", "EPSON_Obter_Contadores", "EPSON_Fiscal_Vender_Item",
+            "EPSON_Fiscal_Cancelar_Cupom", "-2"};
+}
+
+class PreVendaRecusada : public ZtRootTest, public ::testing::WithParamInterface<SMarcaDia> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+// The central copy of the pre-sale typed as `numero`.
+tagREG_JQ_APLPS PreVendaCentral(const std::string& numero) {
+    tagREG_JQ_APLPS p{};
+    MA ma = 0;
+    uint32_t posicao = 0;
+    DesmontaChaveMA(TextoParaChaveMA(numero.c_str()), ma, posicao);
+    CBaseCentral base;
+    if (base.Abre()) LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &p);
+    return p;
+}
+
+}  // namespace
+
+// On every brand, the printer refuses a pre-sale's coupon at each step: its
+// opening, its COO after the opening (the operator does not try again), its
+// first item, and with the last two the coupon's cancellation too (the
+// coupon stays open on the printer). Each time the sale ends: the screen
+// holds nothing of the pre-sale (its key, seller 1, condition 2, customer
+// CLI1003), and a coupon left open is said on the message line and the tape.
+// Once the printer answers, 1004 typed and F9 sell in a coupon of their own
+// (the one left open cancelled first, never sold into), printed, stored and
+// sent with no pre-sale, seller or customer; the
+// pre-sale, typed again, sells in its own coupon with its own items (three
+// of 1009 and one of 1011) and is issued by that coupon.
+TEST_P(PreVendaRecusada, TheSaleEndsTheNextCouponIsCleanAndThePreSaleSellsAfterwards) {
+    const SMarcaDia& marca = GetParam();
+    const SFuncoesCupom f = FuncoesCupom(marca.nome);
+    const auto recusa = [&f](const char* funcao) { return std::string("fail ") + funcao + " " + f.recusa + " always"; };
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> antes;      // control lines before the pre-sale is typed
+        std::vector<std::string> aposAbrir;  // control lines once the coupon is open (its COO log written)
+        bool deixado;                        // the coupon stays open on the printer
+    };
+    const Caso casos[] = {
+        {"abertura recusada", {recusa(f.abre)}, {}, false},
+        {"COO recusado, cupom cancelado", {}, {recusa(f.coo)}, false},
+        {"COO e cancelamento recusados", {}, {recusa(f.coo), recusa(f.cancela)}, true},
+        {"item recusado, cupom cancelado", {recusa(f.item)}, {}, false},
+        {"item e cancelamento recusados", {recusa(f.item), recusa(f.cancela)}, {}, true},
+    };
+    SOpcoesDia opcoes;
+    opcoes.marca = marca.nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const SCadastroDemo cadastro = CadastroDemoLido();
+    const auto cupons = [&marca] {
+        std::vector<std::string> c;
+        for (const SDocumentoJornal& d : JornalImpressora(marca.pastaEstado))
+            if (d.tipo == "CF") c.push_back(d.texto);
+        return c;
+    };
+    struct Resultado {
+        std::string numero;
+        size_t seguinte = 0, daPreVenda = 0;   // the journal's index of each coupon
+        int32_t cooSeguinte = 0, cooPreVenda = 0;
+    };
+    std::vector<Resultado> resultados;
+    WORD condicaoPadrao = 0;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        // A printer that does not give the COO is not asked again.
+        e.caixas->AnswerPart("Impressora n", IDNO);
+        condicaoPadrao = e.Tela()->Logica().AppInfo().GetControle().iCondicaoPgto;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            e.passo = c.nome;
+            Resultado r;
+            r.numero = PreVendaParaCliente(e, 3);
+            for (const std::string& l : c.antes) ControleImpressora(l, true);
+            const auto anterior = DefineObservadorPontoMorte([&c](const char* ponto) {
+                if (std::string(ponto) == morte::VendaAposLogCOO)
+                    for (const std::string& l : c.aposAbrir) ControleImpressora(l, true);
+            });
+            DigitaPreVenda(e, r.numero);
+            DefineObservadorPontoMorte(anterior);
+            for (const std::string& l : c.antes) ControleImpressora(l, false);
+            for (const std::string& l : c.aposAbrir) ControleImpressora(l, false);
+            e.Ativa();
+            // The sale ended: nothing of the pre-sale is left to the next coupon.
+            const CVendaEmCurso& venda = e.Tela()->Logica().Venda();
+            EXPECT_FALSE(venda.cupomAberto);
+            EXPECT_EQ(venda.preVenda, 0);
+            EXPECT_EQ(venda.cupom.lSeqPreVenda, 0);
+            EXPECT_EQ(venda.cupom.iMAPreVenda, 0);
+            EXPECT_EQ(venda.cupom.iPonteiroVendedor, 0);
+            EXPECT_EQ(venda.cupom.lPonteiroCliente, 0);
+            EXPECT_EQ(venda.cupom.iPonteiroCondicoesPgto, 0);
+            EXPECT_EQ(venda.condicaoPagamento, condicaoPadrao);
+            EXPECT_EQ(Texto(e, ctl::Cliente), "");
+            EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
+            const std::string mensagem = e.Tela()->GetTexto(ctl::Mensagem);
+            if (c.deixado) {
+                EXPECT_NE(mensagem.find("será cancelado antes da próxima venda"), std::string::npos)
+                    << Cp1252ToUtf8(mensagem);
+                auto* fita = e.Controle<QTreeWidget>(e.Tela(), ctl::Fita);
+                const int linhas = fita ? fita->topLevelItemCount() : 0;
+                EXPECT_TRUE(linhas > 0 && Estado::U(fita->topLevelItem(linhas - 1)->text(0)) == Cp1252ToUtf8(mensagem));
+            } else {
+                EXPECT_EQ(mensagem, kTextoCaixaLivre);
+            }
+            // Given back: open again in the central database.
+            const tagREG_JQ_APLPS central = PreVendaCentral(r.numero);
+            EXPECT_EQ(central.cECFNF, 0);
+            EXPECT_EQ(central.cStatus, 0);
+            // The next coupon, as the operator types it.
+            Vende1004(e);
+            r.cooSeguinte = e.Tela()->Logica().Venda().cupom.lNumeroCupom;
+            EXPECT_TRUE(e.Tela()->Logica().Venda().cupomAberto);
+            EXPECT_EQ(e.Tela()->Logica().Venda().itens.size(), 1u);
+            PagaResumido(e, 'd');
+            r.seguinte = cupons().size() - 1;
+            // The pre-sale typed again, closed from its control panel.
+            dia_roteiro::EsperaFechaEmParcelas(e, "C2");
+            e.caixas->AnswerPart("Deseja emitir o cupom fiscal", IDYES);
+            DigitaPreVenda(e, r.numero);
+            r.daPreVenda = cupons().size() - 1;
+            r.cooPreVenda = PreVendaCentral(r.numero).lNumeroCupom;
+            resultados.push_back(r);
+            e.Ativa();
+        }
+        e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+        if (!e.Menu(cmd::Sincronizar)) e.Falha("sincronização não executada");
+        return true;
+    });
+    EXPECT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    ASSERT_EQ(resultados.size(), std::size(casos));
+    const std::vector<std::string> impressos = cupons();
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    for (size_t n = 0; n < resultados.size(); ++n) {
+        SCOPED_TRACE(casos[n].nome);
+        const Resultado& r = resultados[n];
+        // The next coupon: 1004 alone at 2,98, no pre-sale on it.
+        ASSERT_LT(r.seguinte, impressos.size());
+        const auto itens = ItensDoJornal(impressos[r.seguinte]);
+        EXPECT_EQ(Diferencas(ItensEsperados(cadastro, {{"1004"}}, ImpressaoMarca(marca.nome), &erro), itens), "");
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_EQ(itens[0].bruto, 298);
+        EXPECT_EQ(impressos[r.seguinte].find("PV:"), std::string::npos);
+        bool achou = false;
+        const REG_DPL_CX_CC local = CupomGuardado(r.cooSeguinte, &achou);
+        EXPECT_TRUE(achou) << r.cooSeguinte;
+        EXPECT_EQ(local.cStatus, 0);
+        EXPECT_EQ(local.iMAPreVenda, 0);
+        EXPECT_EQ(local.lSeqPreVenda, 0);
+        EXPECT_EQ(local.lChavePedido, 0);
+        EXPECT_EQ(local.iPonteiroVendedor, 0);
+        EXPECT_EQ(local.lPonteiroCliente, 0);
+        const long long coo = r.cooSeguinte;
+        std::string registro;
+        long long quantos = 0;
+        base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+            soci::into(quantos);
+        ASSERT_EQ(quantos, 1) << coo;
+        base.Sessao() << "SELECT registro FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+            soci::into(registro);
+        REG_DPL_CX_CC central{};
+        ASSERT_TRUE(DeHex(registro, &central, sizeof central)) << coo;
+        EXPECT_EQ(central.iMAPreVenda, 0);
+        EXPECT_EQ(central.lSeqPreVenda, 0);
+        EXPECT_EQ(central.iPonteiroVendedor, 0);
+        EXPECT_EQ(central.lPonteiroCliente, 0);
+        // The pre-sale sold afterwards with its own items, issued by that coupon.
+        ASSERT_LT(r.daPreVenda, impressos.size());
+        EXPECT_GT(r.daPreVenda, r.seguinte);
+        SItemDigitado tres{"1009"};
+        tres.quantidade = 3000;
+        EXPECT_EQ(Diferencas(ItensEsperados(cadastro, {tres, {"1011"}}, ImpressaoMarca(marca.nome), &erro),
+                             ItensDoJornal(impressos[r.daPreVenda])),
+                  "");
+        const tagREG_JQ_APLPS preVenda = PreVendaCentral(r.numero);
+        EXPECT_EQ(preVenda.cECFNF, 1);
+        EXPECT_EQ(preVenda.cStatus, 0);
+        EXPECT_NE(r.cooPreVenda, 0);
+        EXPECT_NE(r.cooPreVenda, r.cooSeguinte);
+        const REG_DPL_CX_CC daPreVenda = CupomGuardado(r.cooPreVenda, &achou);
+        EXPECT_TRUE(achou) << r.cooPreVenda;
+        MA ma = 0;
+        uint32_t posicao = 0;
+        DesmontaChaveMA(TextoParaChaveMA(r.numero.c_str()), ma, posicao);
+        EXPECT_EQ(daPreVenda.iMAPreVenda, ma);
+        EXPECT_EQ(daPreVenda.lSeqPreVenda, static_cast<int32_t>(posicao));
+        EXPECT_EQ(daPreVenda.cStatus, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, PreVendaRecusada, ::testing::ValuesIn(MarcasDia()),
                          [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });

@@ -203,7 +203,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         QApplication::processEvents();
         e.VendeItem("S101", "", "", true);
         e.VendeItem("1004", "", "");
-        if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom cancelado aberto");
+        if (e.Tela()->Logica().Venda().itens.size() != 2) e.Falha("itens do cupom cancelado aberto");
         dia_roteiro::CancelaNoPainel(e, 1, false);
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
@@ -228,7 +228,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         e.VendeItem("1003", "1,234", "");
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "1");
         e.VendeItem("1004", "", "3");
-        if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom com desconto");
+        if (e.Tela()->Logica().Venda().itens.size() != 2) e.Falha("itens do cupom com desconto");
         FechaResumido(e, {{"45", 's'}, {"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
@@ -696,7 +696,7 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail EPSON_Fiscal_Desconto_Acrescimo_Item 1 once\n";
         e.VendeItem("1004", "", "3");
         e.VendeItem("1004", "", "");
-        const auto& itens = e.Tela()->Logica().Itens();
+        const auto& itens = e.Tela()->Logica().Venda().itens;
         if (itens.size() != 2) e.Falha("itens do cupom: " + std::to_string(itens.size()));
         continuou = !e.Tela()->Logica().ImpressoraAdiantada();
         FechaResumido(e, {{"", 'd'}});

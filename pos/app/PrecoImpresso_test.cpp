@@ -80,7 +80,7 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
         e.VendeItem("1003", "1,234", "");
-        if (e.Tela()->Logica().Itens().size() != 1) e.Falha("item nao vendido");
+        if (e.Tela()->Logica().Venda().itens.size() != 1) e.Falha("item nao vendido");
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();

@@ -72,7 +72,7 @@ void VendeDezUnidades(Estado& e) {
     CVendaroFormView* tela = e.Tela();
     e.Ativa();
     EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Produto));
-    const size_t antes = tela->Logica().Itens().size();
+    const size_t antes = tela->Logica().Venda().itens.size();
     e.DigitaNoFoco("1004");
     e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
@@ -82,8 +82,8 @@ void VendeDezUnidades(Estado& e) {
     EXPECT_EQ(quantidade->text().toStdString(), "10");
     e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
     QApplication::processEvents();
-    ASSERT_EQ(tela->Logica().Itens().size(), antes + 1);
-    EXPECT_EQ(tela->Logica().Itens().back().vQuantidade, 10 * 10000);   // 4 implied decimals
+    ASSERT_EQ(tela->Logica().Venda().itens.size(), antes + 1);
+    EXPECT_EQ(tela->Logica().Venda().itens.back().vQuantidade, 10 * 10000);   // 4 implied decimals
 }
 
 }  // namespace
@@ -377,8 +377,8 @@ TEST_F(PrimeiroDiaTeste, TheScaleDialogShowsTheTotalTheCouponCharges) {
                 if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
             });
             EXPECT_EQ(mostrado, c.total);
-            if (!e.Tela()->Logica().Itens().empty()) {
-                EXPECT_EQ(e.Tela()->Logica().Itens().back().vValorFinalVenda, c.total4);
+            if (!e.Tela()->Logica().Venda().itens.empty()) {
+                EXPECT_EQ(e.Tela()->Logica().Venda().itens.back().vValorFinalVenda, c.total4);
             }
         }
         return true;
@@ -608,33 +608,33 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         // 5. A product by its code, the quantity typed over the selected "1", F9.
         {
             SCOPED_TRACE("passo 5");
-            const size_t antes = logica.Itens().size();
+            const size_t antes = logica.Venda().itens.size();
             ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 5, "click")), Codigo(passos, 5, 0));
             TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 0)));
             EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
             e.DigitaNoFoco(Codigo(passos, 5, 1));
             TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 1)));
-            if (logica.Itens().size() != antes + 1) {
+            if (logica.Venda().itens.size() != antes + 1) {
                 ADD_FAILURE() << "o produto não foi vendido";
                 return false;
             }
-            EXPECT_EQ(logica.Itens().back().vQuantidade, std::atoll(Codigo(passos, 5, 1).c_str()) * 10000);
+            EXPECT_EQ(logica.Venda().itens.back().vQuantidade, std::atoll(Codigo(passos, 5, 1).c_str()) * 10000);
         }
 
         // 6. A bar code sold when the field is left with Tab.
         {
             SCOPED_TRACE("passo 6");
-            const size_t antes = logica.Itens().size();
+            const size_t antes = logica.Venda().itens.size();
             ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 6, "typed in")), Codigo(passos, 6, 0));
             TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 6, 0)));
-            EXPECT_EQ(logica.Itens().size(), antes + 1);
+            EXPECT_EQ(logica.Venda().itens.size(), antes + 1);
         }
 
         // 7. A weighed product: F12, F12 to the page "Frente de Caixa", the
         // code and Tab read the scale; the total shown is the one charged.
         {
             SCOPED_TRACE("passo 7");
-            const size_t antes = logica.Itens().size();
+            const size_t antes = logica.Venda().itens.size();
             std::string mostrado;
             e.Espera("163", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
@@ -650,13 +650,13 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             });
             e.Ativa();
             TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 0)));
-            if (logica.Itens().size() != antes + 1) {
+            if (logica.Venda().itens.size() != antes + 1) {
                 ADD_FAILURE() << "o item pesado não foi vendido";
                 return false;
             }
             // The simulated scale's 1,250 kg of product 1001 at 1,87: 2,3375, shown and charged 2,34.
             EXPECT_EQ(mostrado, "2,34");
-            EXPECT_EQ(logica.Itens().back().vValorFinalVenda, 23400);
+            EXPECT_EQ(logica.Venda().itens.back().vValorFinalVenda, 23400);
         }
 
         // 8. An item cancelled from the control panel: F8, F8, "Item", its
@@ -688,11 +688,11 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Ativa();
             TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 8, 0)));
             const size_t item = static_cast<size_t>(std::atoi(numero.c_str()));
-            if (item == 0 || item > logica.Itens().size()) {
+            if (item == 0 || item > logica.Venda().itens.size()) {
                 ADD_FAILURE() << "item " << numero;
                 return false;
             }
-            EXPECT_EQ(logica.Itens()[item - 1].cCancelado, 1);
+            EXPECT_EQ(logica.Venda().itens[item - 1].cCancelado, 1);
             EXPECT_EQ(e.caixasMostradas.size(), caixasAntes)
                 << ::testing::PrintToString(std::vector<std::string>(
                        e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes), e.caixasMostradas.end()));
@@ -963,7 +963,7 @@ TEST_F(PrimeiroDiaTeste, EscClosesEachDayScaleAndPrinterWindowPrintingNothing) {
             EXPECT_TRUE(e.janelas.empty()) << janela << " did not open";
         }
         // The scale sale on the page it opens on, then on the other one (F12).
-        const size_t itens = e.Tela()->Logica().Itens().size();
+        const size_t itens = e.Tela()->Logica().Venda().itens.size();
         for (bool outraPagina : {false, true}) {
             SCOPED_TRACE(outraPagina ? "163, a outra página" : "163");
             int pagina = -1, paginaAntes = -1;
@@ -984,7 +984,7 @@ TEST_F(PrimeiroDiaTeste, EscClosesEachDayScaleAndPrinterWindowPrintingNothing) {
             if (outraPagina) {
                 EXPECT_NE(pagina, paginaAntes) << "F12 did not turn the page";
             }
-            EXPECT_EQ(e.Tela()->Logica().Itens().size(), itens);
+            EXPECT_EQ(e.Tela()->Logica().Venda().itens.size(), itens);
         }
         EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(DocumentosNoJornal(e), jornal);

@@ -121,7 +121,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         Supervisor(e, false);
         DigitaCliente(e, "CLI1017");
         EXPECT_EQ(venda.Venda().clienteAceito, 0u);
-        EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
+        EXPECT_EQ(venda.Venda().cupom.lPonteiroCliente, 0);
         EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
         EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Cliente));
 
@@ -131,8 +131,8 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         EXPECT_EQ(venda.Venda().clienteAceito, 17u);
         e.VendeItem("1004", "", "");
         EXPECT_TRUE(venda.Venda().cupomAberto);
-        EXPECT_EQ(venda.Itens().size(), 1u);
-        EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 17);
+        EXPECT_EQ(venda.Venda().itens.size(), 1u);
+        EXPECT_EQ(venda.Venda().cupom.lPonteiroCliente, 17);
         return true;
     });
     EXPECT_TRUE(ok) << Falhas();
@@ -164,7 +164,7 @@ TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
         const std::string impresso((std::istreambuf_iterator<char>(fita)), std::istreambuf_iterator<char>());
         EXPECT_EQ(impresso.find("CPF/CNPJ consumidor"), std::string::npos);
         EXPECT_EQ(venda.Venda().clienteAceito, 0u);
-        EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
+        EXPECT_EQ(venda.Venda().cupom.lPonteiroCliente, 0);
         EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
         return true;
     });

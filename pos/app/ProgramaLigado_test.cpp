@@ -148,7 +148,7 @@ void CancelaCupom(SContexto& c) {
 const std::vector<SLinhaCampo>& LinhasCampos() {
     static const std::vector<SLinhaCampo> linhas = {
         {ctl::Cliente, "cliente", EGesto::Sai, "CLI1001", {},
-         [](SContexto& c) { return Tela(c).Logica().Venda().clienteAceito == 1 && Tela(c).Logica().Cabecalho().lPonteiroCliente == 1; }},
+         [](SContexto& c) { return Tela(c).Logica().Venda().clienteAceito == 1 && Tela(c).Logica().Venda().cupom.lPonteiroCliente == 1; }},
         {ctl::Vendedor, "vendedor (sem manipulador)", EGesto::Nenhum, "", {}, {}},
         {ctl::PreVenda, "pré-venda", EGesto::Sai, "0626-999999", {},
          [](SContexto& c) { return c.Caixa("Não foi possível ler a pré-venda."); }},
@@ -202,7 +202,7 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::PainelControle, "painel de controle (F8)", EGesto::Clica, "", {},
          [](SContexto& c) { return c.Janela("102"); }},
         {ctl::VenderItem, "vender item (F9)", EGesto::Clica, "", [](SContexto& c) { EscolheProduto(c, "1004"); },
-         [](SContexto& c) { return Tela(c).Logica().Itens().size() == 1 && c.Impresso(); }},
+         [](SContexto& c) { return Tela(c).Logica().Venda().itens.size() == 1 && c.Impresso(); }},
         // Shown again once the sale is over: it empties the screen.
         {ctl::LimparTela, "limpar tela (F7)", EGesto::Clica, "",
          [](SContexto& c) {

@@ -349,30 +349,32 @@ struct CVendaBalanca::SItemBalanca {
 };
 
 bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto) {
-    if (!PodeVenderItemBalanca()) return false;
+    // A weighed item refused for any cause (the till blocked, its product
+    // unreadable, the discount not authorised, a quantity, price or discount
+    // the checks refuse, worth nothing, the printer silent, the coupon not
+    // opened) ends through the one refusal: nothing of it stays on the screen
+    // (the dialog's reading filled the item fields), so nothing typed next
+    // sells it; with no coupon open the sale ends.
+    const auto recusa = [this] {
+        m_tela.RecusaItemSemCupom();
+        return false;
+    };
+    if (!PodeVenderItemBalanca()) return recusa();
     REG_DPL_PRODUTOS produto{};
-    if (!CarregaProdutoBalanca(leitura, carregaProduto, produto)) return false;
+    if (!CarregaProdutoBalanca(leitura, carregaProduto, produto)) return recusa();
     m_formulario.SetValor(ctl::TotalItem, 0, 2);
-    if (!AutorizaDescontoBalanca()) return false;
-    if (!m_tela.ValidaQuantidade()) return false;
+    if (!AutorizaDescontoBalanca()) return recusa();
+    if (!m_tela.ValidaQuantidade()) return recusa();
     const bool kit = produto.cKit == 1 && !m_formulario.Marcado(ctl::RadioServico);
-    if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return false;
-    // A weighed item refused for any cause from here (worth nothing, the
-    // printer silent, the coupon not opened) leaves nothing of it on the
-    // screen (the dialog's reading filled the item fields), so nothing typed
-    // next sells it; with no coupon open the sale ends.
+    if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return recusa();
     // An item worth nothing (a few grams at 0,00) is refused, with the
     // reason, before a coupon is opened for it.
     if (TotalItemBalanca(kit, produto) <= 0) {
         ZTMensagem(kMsgValorTotalItemNaoPositivo);
-        m_tela.RecusaItemSemCupom();
-        return false;
+        return recusa();
     }
 
-    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) {
-        m_tela.RecusaItemSemCupom();
-        return false;
-    }
+    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return recusa();
 
     if (!m_tela.IniciaVenda()) {
         MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
@@ -644,12 +646,12 @@ bool CVendaBalanca::EnviaItemBalanca(const SItemBalanca& venda) {
 // CPF/CNPJ and name is cancelled (false).
 bool CVendaBalanca::ConfereCupomAposItemBalanca() {
     CY subtotal{};
-    if (::SubTotal(subtotal) && subtotal.int64 != m_tela.Cabecalho().vValorTotal && subtotal.int64 != 0 &&
-        m_tela.CancelaItemCupom(static_cast<int>(m_tela.QuantidadeItens())))
+    if (::SubTotal(subtotal) && subtotal.int64 != m_venda.cupom.vValorTotal && subtotal.int64 != 0 &&
+        m_tela.CancelaItemCupom(static_cast<int>(m_venda.itens.size())))
         MessageBoxA(nullptr, kTextoInconsistencia, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
-    if (ExigeConsumidorSC(m_tela.AppInfo().GetControle(), m_tela.Cabecalho().vValorTotal) &&
-        (m_tela.Cabecalho().cCPF_CNPJ[0] == 0 || m_tela.NomeConsumidor().empty())) {
+    if (ExigeConsumidorSC(m_tela.AppInfo().GetControle(), m_venda.cupom.vValorTotal) &&
+        (m_venda.cupom.cCPF_CNPJ[0] == 0 || m_venda.nomeConsumidor.empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_tela.CancelaCupomFiscal();
         return false;

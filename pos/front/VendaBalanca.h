@@ -56,9 +56,6 @@ public:
 
     // The coupon.
     virtual bool IniciaVenda() = 0;
-    virtual const REG_DPL_CX_CC& Cabecalho() = 0;
-    virtual size_t QuantidadeItens() = 0;
-    virtual const std::string& NomeConsumidor() = 0;
     virtual bool CancelaItemCupom(int numero) = 0;
     // The item joins the sale: item list, total and its tape lines.
     virtual void GuardaItem(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) = 0;

@@ -145,15 +145,15 @@ TEST_F(VendaBalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalF
     EXPECT_EQ(itens[0][8], "735");     // 0,735: the quantity text "0735" read with 3 decimals
     EXPECT_EQ(itens[0][9], "12900");
     EXPECT_EQ(itens[0][10], "948");    // 9,48
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
-    const REG_DPL_CX_CI& item = m_logica->Itens()[0];
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
+    const REG_DPL_CX_CI& item = m_logica->Venda().itens[0];
     EXPECT_EQ(item.vQuantidade, 7350);
     EXPECT_EQ(item.vValorUnitario, 129000);
     EXPECT_EQ(item.vValorFinalVenda, 94800);
     EXPECT_EQ(item.lPonteiroProduto, 1);
     EXPECT_EQ(item.cSitTributariaECF, 'T');
-    EXPECT_EQ(m_logica->Cabecalho().iQtdItens, 1);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
+    EXPECT_EQ(m_logica->Venda().cupom.iQtdItens, 1);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, SubTotalBalanca());
     EXPECT_EQ(LeCupomItens().size(), 1u);
     EXPECT_TRUE(m_logica->Venda().cupomAberto);
 }
@@ -232,8 +232,8 @@ TEST_F(VendaBalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
     const auto itens = ItensBalanca();
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0][14], "1");
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
-    EXPECT_EQ(m_logica->Itens()[0].cCancelado, 1);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
+    EXPECT_EQ(m_logica->Venda().itens[0].cCancelado, 1);
     EXPECT_EQ(SubTotalBalanca(), 0);
 }
 
@@ -277,9 +277,9 @@ TEST_F(VendaBalancaTeste, KitSellsItsComponentsAsDigitTexts) {
     EXPECT_EQ(itens[0][8], "2000");   // 1 per kit, 2 kits
     EXPECT_EQ(itens[1][1], "1048");
     EXPECT_EQ(itens[1][8], "4000");   // 2 per kit
-    ASSERT_EQ(m_logica->Itens().size(), 2u);
-    EXPECT_EQ(m_logica->Itens()[0].lPonteiroProdutoKit, 50);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 2u);
+    EXPECT_EQ(m_logica->Venda().itens[0].lPonteiroProdutoKit, 50);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, SubTotalBalanca());
 }
 
 TEST_F(VendaBalancaTeste, KitComponentWithoutPriceIsSkipped) {
@@ -310,7 +310,7 @@ TEST_F(VendaBalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     EXPECT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(10000, 5000, 50)));
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
     EXPECT_EQ(ItensBalanca().size(), 2u);
-    EXPECT_GT(m_logica->Cabecalho().vValorTotal, 2000000);
+    EXPECT_GT(m_logica->Venda().cupom.vValorTotal, 2000000);
     ASSERT_TRUE(::TemCupomAberto(&aberto));
     EXPECT_TRUE(aberto);
 }
@@ -396,6 +396,41 @@ TEST_F(VendaBalancaTeste, CreditWarningOncePerCoupon) {
     EXPECT_EQ(ItensBalanca().size(), 2u);
 }
 
+// The scale's opening starts a new coupon: whatever the sale in memory held
+// of another coupon (a header naming a pre-sale, an order and a seller, an
+// item, an instalment, a cheque, a consumer) is not carried into it.
+TEST_F(VendaBalancaTeste, TheOpeningStartsACouponOfItsOwn) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    CVendaEmCurso& venda = m_logica->Venda();
+    venda.cupom.iMAPreVenda = MontaMA(12, 2026);
+    venda.cupom.lSeqPreVenda = 7;
+    venda.cupom.lChavePedido = 4321;
+    venda.cupom.iPonteiroVendedor = 2;
+    venda.itens.push_back(REG_DPL_CX_CI{});
+    venda.parcelas.push_back(REG_DPL_CX_CP{});
+    venda.cheques.push_back(REG_DPL_CX_CP_CHQ{});
+    venda.nomeConsumidor = "OUTRO";
+    venda.textoCupom = "OUTRO";
+    m_controles.produto.lPonteiroProduto = 1;
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(735, 1290, 1))) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(ItensBalanca().size(), 1u);
+    EXPECT_EQ(venda.itens.size(), 1u);
+    EXPECT_TRUE(venda.parcelas.empty());
+    EXPECT_TRUE(venda.cheques.empty());
+    EXPECT_EQ(venda.nomeConsumidor, "");
+    EXPECT_EQ(venda.textoCupom, "");
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    for (const REG_DPL_CX_CC* c : std::initializer_list<const REG_DPL_CX_CC*>{&venda.cupom, &espelho}) {
+        EXPECT_EQ(c->iMAPreVenda, 0);
+        EXPECT_EQ(c->lSeqPreVenda, 0);
+        EXPECT_EQ(c->lChavePedido, 0);
+        EXPECT_EQ(c->iPonteiroVendedor, 0);
+        EXPECT_EQ(c->iQtdItens, 1);
+    }
+    EXPECT_EQ(LeCupomItens().size(), 1u);
+}
+
 // A silent printer asks whether to try again; No stops with nothing sold.
 TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
     Prepara();
@@ -407,7 +442,7 @@ TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
     std::ofstream(ZtPath("ecfsim/control")) << "";
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
     EXPECT_TRUE(ItensBalanca().empty());
-    EXPECT_TRUE(m_logica->Itens().empty());
+    EXPECT_TRUE(m_logica->Venda().itens.empty());
 }
 
 // The printer missing one check asks whether to try again, in the suite's
@@ -449,7 +484,7 @@ TEST_F(VendaBalancaTeste, UnreadableIpiRecordShows147) {
     EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     EXPECT_EQ(Caixas().back(), CarregaMensagem(147, "JQ"));
     EXPECT_TRUE(ItensBalanca().empty());
-    EXPECT_TRUE(m_logica->Itens().empty());
+    EXPECT_TRUE(m_logica->Venda().itens.empty());
 }
 
 // A kit's unit discount above the maximum (60 % against 50 %) is refused
@@ -489,7 +524,7 @@ TEST_F(VendaBalancaTeste, KitDiscountAboveTheMaximumAndAComponentOfZero) {
         ASSERT_FALSE(Caixas().empty());
         EXPECT_EQ(Caixas().back(), k.caixa);
         EXPECT_TRUE(ItensBalanca().empty());
-        EXPECT_TRUE(m_logica->Itens().empty());
+        EXPECT_TRUE(m_logica->Venda().itens.empty());
     }
 }
 
@@ -540,8 +575,8 @@ TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
     EXPECT_EQ(itens[0][9], "19630");   // 19,63
     EXPECT_EQ(itens[1][8], "4000");
     EXPECT_EQ(itens[1][9], "19260");
-    ASSERT_EQ(m_logica->Itens().size(), 2u);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 2u);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, SubTotalBalanca());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -142,6 +142,11 @@ bool CVendaPreVenda::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
 }
 
 void CVendaPreVenda::DevolvePreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+    DevolvePreVenda(cupom, "O Cupom Fiscal cancelado na reinicialização vendia a Pré-Venda %s,\nque foi devolvida e "
+                           "pode ser vendida novamente.");
+}
+
+void CVendaPreVenda::DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso) {
     if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return;
     const ChaveMA chave = MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda));
     tagREG_JQ_APLPS preVenda{};
@@ -168,12 +173,8 @@ void CVendaPreVenda::DevolvePreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    MessageBoxA(nullptr,
-                Formata("O Cupom Fiscal cancelado na reinicialização vendia a Pré-Venda %s,\nque foi devolvida e pode "
-                        "ser vendida novamente.",
-                        FormataChaveMA(chave))
-                    .c_str(),
-                kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    MessageBoxA(nullptr, Formata(aviso, FormataChaveMA(chave)).c_str(), kTituloPreVenda,
+                MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
 std::string CVendaPreVenda::DevolvePreVendaTomada() {
@@ -233,19 +234,17 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     PontoMorte(morte::PreVendaAposTomada);
 
     if (!m_tela.AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
-        // No coupon on the printer: the pre-sale is given back (the record
-        // kept when the central database does not take it, for the next
-        // start). A coupon the printer holds keeps it taken; the restart
-        // cancels the coupon and gives the pre-sale back, so that it can be
-        // sold again (DevolvePreVendaDoCupom).
-        if (!m_tela.CupomAberto()) {
-            GravaPreVendaTomada(0);
-            preVenda.cECFNF = 0;
-            if (!GravaPreVendaECF(preVenda)) GravaPreVendaTomada(chave);
-            // Its header (pre-sale key, seller, customer) goes with it: the
-            // sale ends.
-            m_tela.TerminaVenda();
-        }
+        // The sale ends whatever the printer did, and its header (pre-sale
+        // key, seller, customer, condition) goes with it. The pre-sale is
+        // given back (the record kept when the central database does not
+        // take it, for the next start): no coupon of this till sells it. A
+        // coupon the printer still holds was given up already
+        // (DeixaCupomParaReinicio): the restart cancels it before any other
+        // sale.
+        GravaPreVendaTomada(0);
+        preVenda.cECFNF = 0;
+        if (!GravaPreVendaECF(preVenda)) GravaPreVendaTomada(chave);
+        if (!m_tela.CupomDeixadoAberto()) m_tela.TerminaVenda();
         m_venda.preVenda = 0;
         return;
     }
@@ -255,8 +254,8 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     // the pre-sale. A till stopped from here on has the coupon cancelled at
     // its restart, which gives the pre-sale back.
     preVenda.cECFNF = 1;
-    preVenda.iDataEmissaoCupom = m_tela.Cabecalho().iDataEmissao;
-    preVenda.lNumeroCupom = static_cast<uint32_t>(m_tela.Cabecalho().lNumeroCupom);
+    preVenda.iDataEmissaoCupom = m_venda.cupom.iDataEmissao;
+    preVenda.lNumeroCupom = static_cast<uint32_t>(m_venda.cupom.lNumeroCupom);
     if (!GravaPreVendaECF(preVenda)) {
         DesfazCupomPreVenda("");
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
@@ -329,7 +328,7 @@ bool CVendaPreVenda::ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preV
 // The sale on the screen emptied and a coupon the printer still holds
 // cancelled; false when the printer cannot say or does not cancel it.
 bool CVendaPreVenda::LiberaImpressoraParaPreVenda() {
-    m_tela.EsvaziaCupom();
+    m_tela.NovoCupom();
     bool aberto = false;
     if (!m_tela.Impressora().TemCupomAberto(&aberto)) {
         ZTMensagem(kMsgFalhaVerificarCupomAberto);
@@ -354,28 +353,28 @@ void CVendaPreVenda::MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS
     MA ma = 0;
     uint32_t posicao = 0;
     DesmontaChaveMA(chave, ma, posicao);
-    m_tela.Cabecalho().iMAPreVenda = ma;
-    m_tela.Cabecalho().lSeqPreVenda = static_cast<int32_t>(posicao);
-    m_tela.Cabecalho().iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
+    m_venda.cupom.iMAPreVenda = ma;
+    m_venda.cupom.lSeqPreVenda = static_cast<int32_t>(posicao);
+    m_venda.cupom.iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
     // The coupon is the ECF's that prints it, whichever the pre-sale was made for.
-    m_tela.Cabecalho().iPonteiroECF = m_tela.AppInfo().GetControle().iPonteiroECF;
-    m_tela.Cabecalho().iPonteiroVendedor = preVenda.iPonteiroVendedor;
-    m_tela.Cabecalho().lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
-    m_tela.Cabecalho().lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
-    m_tela.Cabecalho().lPonteiroMensagem = static_cast<int32_t>(preVenda.lPonteiroMensagem);
-    m_tela.Cabecalho().vValorAcrescimos = preVenda.vValorAcrescimos;
-    m_tela.Cabecalho().vValorDescEspeciais = preVenda.vValorDescEspeciais;
-    if (m_tela.Cabecalho().iPonteiroVendedor == 0) {
+    m_venda.cupom.iPonteiroECF = m_tela.AppInfo().GetControle().iPonteiroECF;
+    m_venda.cupom.iPonteiroVendedor = preVenda.iPonteiroVendedor;
+    m_venda.cupom.lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
+    m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
+    m_venda.cupom.lPonteiroMensagem = static_cast<int32_t>(preVenda.lPonteiroMensagem);
+    m_venda.cupom.vValorAcrescimos = preVenda.vValorAcrescimos;
+    m_venda.cupom.vValorDescEspeciais = preVenda.vValorDescEspeciais;
+    if (m_venda.cupom.iPonteiroVendedor == 0) {
         const std::string vendedor = m_formulario.GetTexto(ctl::Vendedor);
         REG_DPL_VENDEDORES v{};
         if (!vendedor.empty() && dados.LocalizaVendedorPorTexto(empresa, vendedor, &v))
-            m_tela.Cabecalho().iPonteiroVendedor = v.iPonteiroVendedor;
+            m_venda.cupom.iPonteiroVendedor = v.iPonteiroVendedor;
     }
-    if (m_tela.Cabecalho().lPonteiroCliente == 0) {
+    if (m_venda.cupom.lPonteiroCliente == 0) {
         const std::string cliente = m_formulario.GetTexto(ctl::Cliente);
         REG_DPL_CLIENTES c{};
         if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
-            m_tela.Cabecalho().lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+            m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
     }
     valorPreVenda = preVenda.vValorTotal;
 }
@@ -388,8 +387,9 @@ bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     if (GravaPreVendaECF(preVenda)) return true;
     tagREG_JQ_APLPS relida{};
     const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
-    m_tela.Cabecalho() = REG_DPL_CX_CC{};
+    // No coupon: the sale ends, its header (the pre-sale's) with it.
     m_venda.preVenda = 0;
+    m_tela.TerminaVenda();
     if (tomada)
         AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
                       MB_OK | MB_ICONWARNING);
@@ -402,17 +402,25 @@ bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
 // The coupon opened for the pre-sale cancelled; with `linhaFita`, that line
 // added to the detail tape.
 void CVendaPreVenda::DesfazCupomPreVenda(const std::string& linhaFita) {
+    // The header names the pre-sale and the coupon: read before the sale ends.
+    const REG_DPL_CX_CC cupom = m_venda.cupom;
     if (m_tela.CancelaCupomFiscal()) {
         m_tela.SetCupomAberto(false);
-        // Only a coupon the printer no longer holds ends the sale: a coupon
-        // still open keeps its mirror for the restart to cancel.
         m_tela.TerminaVenda();
         m_formulario.Mostra(ctl::LimparTela, true);
         m_tela.GravaCupomCabecalho();
         m_tela.GravaCupomItens();
         m_tela.GravaCupomParcelas();
+        if (!linhaFita.empty()) m_tela.AdicionaLinhaFitaDetalhe(linhaFita);
+    } else {
+        // The line joins the mirror with the coupon it speaks of; then the
+        // sale ends, the coupon left open for the restart to cancel.
+        if (!linhaFita.empty()) m_tela.AdicionaLinhaFitaDetalhe(linhaFita);
+        m_tela.DeixaCupomParaReinicio();
     }
-    if (!linhaFita.empty()) m_tela.AdicionaLinhaFitaDetalhe(linhaFita);
+    // The coupon sold nothing: the pre-sale can be sold again.
+    DevolvePreVenda(cupom, "O Cupom Fiscal da Pré-Venda %s não foi emitido;\na pré-venda foi devolvida e pode ser "
+                           "vendida novamente.");
 }
 
 // Each of the pre-sale's items sold on the coupon; false at the first the
@@ -445,10 +453,10 @@ void CVendaPreVenda::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda) {
     CVendaroDados dados;
     REG_DPL_CONDPGTO condicao{};
     if (preVenda.iPonteiroCondPgto > 0)
-        m_tela.Cabecalho().iPonteiroCondicoesPgto =
+        m_venda.cupom.iPonteiroCondicoesPgto =
             dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao) ? preVenda.iPonteiroCondPgto : 0;
     else
-        m_tela.Cabecalho().iPonteiroCondicoesPgto = m_tela.CondicaoPagamento();
+        m_venda.cupom.iPonteiroCondicoesPgto = m_tela.CondicaoPagamento();
     for (const tagREG_JQ_PARCELAS_APLPS& origem : preVenda.pRegParcelasAPLps) {
         REG_DPL_CX_CP parcela{};
         parcela.vValorParcela = origem.vValorParcela;
@@ -457,9 +465,9 @@ void CVendaPreVenda::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda) {
         int32_t registro = 0;
         if (dados.LocalizaFormaPagamentoSemAviso(empresa, origem.iPonteiroFormaPgto, &forma, &registro))
             parcela.iPonteiroFormaPgto = static_cast<uint16_t>(registro);
-        m_tela.AdicionaParcela(parcela);
+        m_venda.parcelas.push_back(parcela);
     }
-    m_tela.Cabecalho().iQtdParcelas = preVenda.iQtdParcelas;
+    m_venda.cupom.iQtdParcelas = preVenda.iQtdParcelas;
     m_tela.GravaCupomCabecalho();
     m_tela.GravaCupomParcelas();
 }

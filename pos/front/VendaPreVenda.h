@@ -33,10 +33,9 @@ public:
 
     // The sale in progress.
     virtual bool CupomAberto() = 0;
-    virtual REG_DPL_CX_CC& Cabecalho() = 0;
-    // The header, consumer, coupon text, items and instalments emptied.
-    virtual void EsvaziaCupom() = 0;
-    virtual void AdicionaParcela(const REG_DPL_CX_CP& parcela) = 0;
+    // A new coupon's start (the sale's header, items, instalments, text and
+    // consumer emptied; what the operator chose stays).
+    virtual void NovoCupom() = 0;
     // The tape's lines forgotten (the list is the form's).
     virtual void LimpaFita() = 0;
     virtual void AdicionaLinhaFitaDetalhe(const std::string& texto) = 0;
@@ -56,6 +55,10 @@ public:
     virtual void LimpaCamposItem(bool modoProduto) = 0;
     // The sale ends (emptied, the screen at a sale's start).
     virtual void TerminaVenda() = 0;
+    // The sale gives up the coupon the printer still holds (its cancellation
+    // refused): the sale ends, the coupon is left for the restart.
+    virtual void DeixaCupomParaReinicio() = 0;
+    virtual bool CupomDeixadoAberto() = 0;
     // The control panel closes the coupon; true when it was cancelled there.
     virtual bool PainelControle() = 0;
 };
@@ -103,6 +106,9 @@ private:
     void MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
     bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
     void DesfazCupomPreVenda(const std::string& linhaFita);
+    // The pre-sale of `cupom` given back when this till's take of it still
+    // stands; `aviso` (with the pre-sale's number) says so.
+    void DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso);
     bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
     void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
     void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda, bool cancelado);

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -230,8 +232,8 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     EXPECT_EQ(noPainel.cECFNF, 1);
     EXPECT_EQ(noPainel.cStatus, 0);
     EXPECT_EQ(static_cast<int32_t>(noPainel.lNumeroCupom), cooAntes + 1);
-    EXPECT_EQ(noPainel.lNumeroCupom, static_cast<uint32_t>(m_logica->Cabecalho().lNumeroCupom));
-    EXPECT_EQ(noPainel.iDataEmissaoCupom, m_logica->Cabecalho().iDataEmissao);
+    EXPECT_EQ(noPainel.lNumeroCupom, static_cast<uint32_t>(m_logica->Venda().cupom.lNumeroCupom));
+    EXPECT_EQ(noPainel.iDataEmissaoCupom, m_logica->Venda().cupom.iDataEmissao);
     EXPECT_NE(noPainel.iDataEmissaoCupom, 0);
     // The header names the pre-sale; the instalments carry local record numbers.
     const REG_DPL_CX_CC espelho = LeCupomCabecalho();
@@ -240,8 +242,8 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     EXPECT_EQ(espelho.iQtdItens, 3);
     EXPECT_EQ(espelho.iQtdParcelas, 2);
     EXPECT_EQ(espelho.lChavePedido, 4321);
-    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
-    for (const REG_DPL_CX_CP& parcela : m_logica->Parcelas()) EXPECT_GT(parcela.iPonteiroFormaPgto, 0);
+    ASSERT_EQ(m_logica->Venda().parcelas.size(), 2u);
+    for (const REG_DPL_CX_CP& parcela : m_logica->Venda().parcelas) EXPECT_GT(parcela.iPonteiroFormaPgto, 0);
     EXPECT_EQ(LeCupomParcelas().size(), 2u);
     EXPECT_EQ(m_logica->Venda().preVenda, 0);
     EXPECT_EQ(Central().cECFNF, 1);
@@ -253,16 +255,16 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
 TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
     Digita(Chave());
-    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    ASSERT_EQ(m_logica->Venda().parcelas.size(), 2u);
     CVendaroDados dados;
     const REG_DPL_CONTROLE& c = m_app->GetControle();
-    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
-                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Venda().cupom, &m_logica->Venda().itens, &m_logica->Venda().parcelas,
+                                       &m_logica->Venda().cheques, ""));
     ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
     CBaseCentral base;
     ASSERT_TRUE(base.Abre());
     std::vector<int> formas(2);
-    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    const int coo = m_logica->Venda().cupom.lNumeroCupom;
     base.Sessao() << "SELECT forma_pgto FROM cupom_parcela WHERE coo = :c ORDER BY ordem", soci::use(coo),
         soci::into(formas);
     EXPECT_EQ(formas, (std::vector<int>{1, 5}));
@@ -277,17 +279,17 @@ TEST_F(PreVendaTeste, TheCouponBelongsToTheECFThatPrintedIt) {
     const REG_DPL_CONTROLE& c = m_app->GetControle();
     ASSERT_EQ(c.iPonteiroECF, 1);
     Digita(Chave());
-    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
-    EXPECT_EQ(m_logica->Cabecalho().iPonteiroECF, 1);
+    ASSERT_EQ(m_logica->Venda().parcelas.size(), 2u);
+    EXPECT_EQ(m_logica->Venda().cupom.iPonteiroECF, 1);
     EXPECT_EQ(LeCupomCabecalho().iPonteiroECF, 1);
     CVendaroDados dados;
-    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
-                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Venda().cupom, &m_logica->Venda().itens, &m_logica->Venda().parcelas,
+                                       &m_logica->Venda().cheques, ""));
     ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
     CBaseCentral base;
     ASSERT_TRUE(base.Abre());
     std::vector<int> ecfs(5);
-    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    const int coo = m_logica->Venda().cupom.lNumeroCupom;
     base.Sessao() << "SELECT ecf FROM cupom WHERE coo = :c", soci::use(coo), soci::into(ecfs);
     EXPECT_EQ(ecfs, std::vector<int>{1});
 }
@@ -304,7 +306,7 @@ TEST_F(PreVendaTeste, SkipFlagTypedCustomerAndTheScreensCondition) {
     m_logica->Venda().condicaoPagamento = 3;
     m_tela.textos[ctl::Cliente] = "CLI1002";
     REG_DPL_CX_CC noPainel{};
-    m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) { noPainel = tela.Cabecalho(); };
+    m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) { noPainel = tela.Venda().cupom; };
     Digita(Chave());
     ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
     EXPECT_TRUE(Caixas().empty());
@@ -332,8 +334,43 @@ TEST_F(PreVendaTeste, AStrayPrinterCouponIsCancelledFirst) {
     const auto itens = ItensImpressora();
     ASSERT_EQ(itens.size(), 3u);
     for (const auto& item : itens) EXPECT_NE(item[1], "X");
-    EXPECT_GT(m_logica->Cabecalho().lNumeroCupom, cooAvulso);
+    EXPECT_GT(m_logica->Venda().cupom.lNumeroCupom, cooAvulso);
     EXPECT_EQ(Central().cECFNF, 1);
+}
+
+// A killed sale the restart kept (the printer would not cancel it then)
+// still stands in memory when a pre-sale is typed: its coupon is cancelled
+// on the printer and the pre-sale's coupon starts a coupon of its own, with
+// the pre-sale's items, instalments, seller and order only.
+TEST_F(PreVendaTeste, ThePreSalesCouponStartsACouponOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    ASSERT_TRUE(::AbreCupom("", "", ""));
+    CVendaEmCurso& venda = m_logica->Venda();
+    venda.cupom.lPonteiroCliente = 3;
+    venda.cupom.iPonteiroVendedor = 1;
+    venda.cupom.lChavePedido = 99;
+    venda.itens.push_back(REG_DPL_CX_CI{});
+    venda.parcelas.push_back(REG_DPL_CX_CP{});
+    venda.cheques.push_back(REG_DPL_CX_CP_CHQ{});
+    venda.nomeConsumidor = "OUTRO";
+    venda.textoCupom = "OUTRO";
+    Digita(Chave());
+    ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(ItensImpressora().size(), 3u);
+    EXPECT_EQ(venda.itens.size(), 3u);
+    EXPECT_EQ(venda.parcelas.size(), 2u);
+    EXPECT_TRUE(venda.cheques.empty());
+    EXPECT_EQ(venda.nomeConsumidor, "");
+    EXPECT_EQ(venda.textoCupom, "");
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    for (const REG_DPL_CX_CC* c : std::initializer_list<const REG_DPL_CX_CC*>{&venda.cupom, &espelho}) {
+        EXPECT_EQ(c->lPonteiroCliente, 0);
+        EXPECT_EQ(c->iPonteiroVendedor, 2);
+        EXPECT_EQ(c->lChavePedido, 4321);
+        EXPECT_EQ(c->iQtdItens, 3);
+    }
+    EXPECT_EQ(LeCupomItens().size(), 3u);
+    EXPECT_EQ(LeCupomParcelas().size(), 2u);
 }
 
 // The printer cannot say whether a coupon is open (134), or cannot cancel the
@@ -467,7 +504,7 @@ TEST_F(PreVendaTeste, TakenByAnotherTillMeanwhilePrintsNothing) {
     EXPECT_TRUE(ItensImpressora().empty());
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
     EXPECT_FALSE(m_logica->Venda().cupomAberto);
-    EXPECT_EQ(m_logica->Cabecalho().lSeqPreVenda, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.lSeqPreVenda, 0);
     EXPECT_EQ(m_logica->Venda().preVenda, 0);
     EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
     EXPECT_EQ(Central().cECFNF, 1);
@@ -531,38 +568,77 @@ TEST_F(PreVendaTeste, CouponCancelledInThePanelGivesThePreSaleUp) {
 }
 
 // Item 2's rate is not programmed on the printer and the coupon's
-// cancellation fails: the sale stays in the mirror; the next start cancels
-// the coupon and gives the pre-sale back (the coupon sold nothing), so that
-// it is sold again.
-TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
+// cancellation fails: the sale ends all the same (nothing of the pre-sale
+// stays in memory), the pre-sale is given back at once, and the mirror still
+// holds the open coupon; the next fiscal step of the same window (as a new
+// coupon's opening runs it) cancels that coupon first, as a start after a
+// kill would.
+TEST_F(PreVendaTeste, FailedItemWithFailedCancellationEndsTheSaleAndTheNextStepCancelsTheCoupon) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
-    Controle("fail Bematech_FI_CancelaCupom 0\n");
+    Controle("fail Bematech_FI_CancelaCupom 0 always\n");
     Digita(Chave());
     EXPECT_EQ(ItensImpressora().size(), 1u);
     EXPECT_EQ(CupomImpressora().at(0), "open");
     EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
-    EXPECT_EQ(m_tela.lista.back(), "Obs: Erro na Pré-Venda: " + FormataChaveMA(Chave()));
+    const std::string obs = "Obs: Erro na Pré-Venda: " + FormataChaveMA(Chave());
+    EXPECT_NE(std::find(m_tela.lista.begin(), m_tela.lista.end(), obs), m_tela.lista.end());
+    char deixado[128];
+    std::snprintf(deixado, sizeof deixado, "Cupom %06d aberto na impressora: será cancelado antes da próxima venda",
+                  static_cast<int>(CooImpressora()));
+    EXPECT_EQ(m_tela.lista.back(), deixado);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], deixado);
     // The mirror still holds the open coupon: its header and first item.
     const REG_DPL_CX_CC espelho = LeCupomCabecalho();
     EXPECT_EQ(espelho.lNumeroCupom, CooImpressora());
     EXPECT_EQ(espelho.iMAPreVenda, MontaMA(12, 2026));
     EXPECT_EQ(espelho.lSeqPreVenda, static_cast<int32_t>(kPosicaoPreVenda));
     EXPECT_EQ(LeCupomItens().size(), 1u);
-    EXPECT_TRUE(m_logica->Venda().cupomAberto);
-    EXPECT_EQ(Central().cECFNF, 1);
+    // The sale in memory ended.
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_TRUE(m_logica->CupomDeixadoAberto());
+    EXPECT_EQ(m_logica->Venda().cupom.lSeqPreVenda, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.iPonteiroVendedor, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.iPonteiroCondicoesPgto, 0);
+    EXPECT_TRUE(m_logica->Venda().itens.empty());
+    EXPECT_EQ(m_logica->Venda().preVenda, 0);
+    // Given back: it can be sold again.
+    EXPECT_EQ(Central().cECFNF, 0);
     EXPECT_EQ(Central().cStatus, 0);
 
-    // The next start, the printer cancelling again.
-    Controle("");
-    NovaLogica();
+    // Still refused: the next step stops there, nothing is opened.
     m_vizinhos.chamadas.clear();
-    EXPECT_EQ(m_logica->ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_FALSE(m_logica->ConcluiFechamentoPendente());
+    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
+    EXPECT_EQ(CupomImpressora().at(0), "open");
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_EQ(LeCupomCabecalho().lSeqPreVenda, static_cast<int32_t>(kPosicaoPreVenda));
+
+    // The printer cancels again: the next step cancels the coupon first.
+    Controle("");
+    m_vizinhos.chamadas.clear();
+    EXPECT_TRUE(m_logica->ConcluiFechamentoPendente());
     EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
     EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_FALSE(m_logica->CupomDeixadoAberto());
+    EXPECT_EQ(m_logica->UltimoReinicio(), EReinicioCupom::Feito);
     EXPECT_EQ(Central().cStatus, 0);
     EXPECT_EQ(Central().cECFNF, 0);
     EXPECT_EQ(Central().lNumeroCupom, 0u);
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
+}
+
+// The coupon's first item refused and its cancellation accepted: the sale
+// ends and the pre-sale is given back, to be sold again.
+TEST_F(PreVendaTeste, FailedItemCancelledGivesThePreSaleBack) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
+    Digita(Chave());
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_FALSE(m_logica->CupomDeixadoAberto());
+    EXPECT_EQ(m_logica->Venda().cupom.lSeqPreVenda, 0);
+    EXPECT_EQ(Central().cECFNF, 0);
+    EXPECT_EQ(Central().cStatus, 0);
+    EXPECT_EQ(Central().lNumeroCupom, 0u);
 }
 
 // The till killed (SIGKILL) right after the closing (the coupon paid and
@@ -577,7 +653,7 @@ TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
         // The panel closes the coupon on the printer, paid in cash.
         m_vizinhos.painel = [](CVendaroFormViewLogica& tela) {
             char forma[] = "Dinheiro", descricao[] = "", mensagem[] = "Obrigado";
-            std::string valor = std::to_string(tela.Cabecalho().vValorTotal / 100);
+            std::string valor = std::to_string(tela.Venda().cupom.vValorTotal / 100);
             if (!::IniciaFechamentoCupom(false, true, CY{}) ||
                 !::EfetuaFormaPagamentoDescricaoForma(forma, valor.data(), descricao) ||
                 !::TerminaFechamentoCupom(mensagem))

@@ -154,6 +154,11 @@ void CVendaroBalanca::OnLimpaTela() {
     m_fcx.LimpaTela();
 }
 
+void CVendaroBalanca::LimpaTelaComFoco() {
+    OnLimpaTela();
+    OnPaginaMostrada(m_tela->AbaSelecionada());
+}
+
 void CVendaroBalanca::OnTrocaBalanca() {
     const int proxima = m_tela->AbaSelecionada() + 1;
     m_tela->SelecionaAba(proxima < m_tela->QuantidadeAbas() ? proxima : 0);
@@ -177,7 +182,7 @@ bool CVendaroBalanca::Tecla(ETeclaBalanca tecla, int pagina) {
     switch (tecla) {
     case ETeclaBalanca::F9:
     case ETeclaBalanca::Insert: OnVenderItem(); return true;
-    case ETeclaBalanca::F7: OnLimpaTela(); return true;
+    case ETeclaBalanca::F7: LimpaTelaComFoco(); return true;
     case ETeclaBalanca::F12: OnTrocaBalanca(); return true;
     case ETeclaBalanca::Esc: OnCancelar(); return true;
     default: return false;
@@ -208,6 +213,7 @@ bool TeclaPagina(CVendaroBalanca& dialogo, ETeclaBalanca tecla) {
 bool CVendaroTabBalRTG::Tecla(ETeclaBalanca tecla) {
     if (tecla == ETeclaBalanca::F7) {
         LimpaTela();
+        m_dialogo.OnPaginaMostrada(kPaginaRetaguarda);
         return true;
     }
     return TeclaPagina(m_dialogo, tecla);
@@ -216,6 +222,7 @@ bool CVendaroTabBalRTG::Tecla(ETeclaBalanca tecla) {
 bool CVendaroTabBalFCX::Tecla(ETeclaBalanca tecla) {
     if (tecla == ETeclaBalanca::F7) {
         LimpaTela();
+        m_dialogo.OnPaginaMostrada(kPaginaFrenteCaixa);
         return true;
     }
     return TeclaPagina(m_dialogo, tecla);

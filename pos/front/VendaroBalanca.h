@@ -144,6 +144,10 @@ public:
     void OnInitDialog();
     void OnVenderItem();
     void OnLimpaTela();
+    // F7 or the button "Limpa Tela": both pages cleared and the focus on the
+    // shown page's code, where the next code is typed (a page's own F7
+    // clears that page and does the same).
+    void LimpaTelaComFoco();
     void OnTrocaBalanca();
     void OnCancelar();
     // A page became visible: its code field takes the focus.

@@ -59,9 +59,6 @@ public:
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
     void RecusaItemSemCupom() override { m_f.RecusaItemSemCupom(); }
     bool IniciaVenda() override { return m_f.IniciaVenda(); }
-    const REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
-    size_t QuantidadeItens() override { return m_f.Itens().size(); }
-    const std::string& NomeConsumidor() override { return m_f.NomeConsumidor(); }
     bool CancelaItemCupom(int numero) override { return m_f.CancelaItemCupom(numero); }
     void GuardaItem(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) override {
         m_f.AdicionaItemCupom(item);
@@ -84,15 +81,7 @@ public:
     bool PularConfirmacao() override { return m_f.PularConfirmacao(); }
     WORD CondicaoPagamento() override { return m_f.Venda().condicaoPagamento; }
     bool CupomAberto() override { return m_f.Venda().cupomAberto; }
-    REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
-    void EsvaziaCupom() override {
-        m_f.Cabecalho() = REG_DPL_CX_CC{};
-        m_f.NomeConsumidor().clear();
-        m_f.TextoCupom().clear();
-        m_f.Itens().clear();
-        m_f.Parcelas().clear();
-    }
-    void AdicionaParcela(const REG_DPL_CX_CP& parcela) override { m_f.Parcelas().push_back(parcela); }
+    void NovoCupom() override { m_f.NovoCupom(); }
     void LimpaFita() override { m_f.Fita().clear(); }
     void AdicionaLinhaFitaDetalhe(const std::string& texto) override { m_f.AdicionaLinhaFitaDetalhe(texto); }
     void GravaCupomCabecalho() override { m_f.GravaCupomCabecalho(); }
@@ -108,6 +97,8 @@ public:
     void SetCupomAberto(bool aberto) override { m_f.Venda().cupomAberto = aberto; }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
     void TerminaVenda() override { m_f.TerminaVenda(); }
+    void DeixaCupomParaReinicio() override { m_f.DeixaCupomParaReinicio(); }
+    bool CupomDeixadoAberto() override { return m_f.CupomDeixadoAberto(); }
     bool PainelControle() override {
         m_f.Venda().ultimoCupomCancelado = false;
         m_f.Vizinhos().OnPainelControle(m_f);
@@ -518,7 +509,7 @@ void CVendaroFormViewLogica::AdicionaLinhaFitaDetalhe(const std::string& texto) 
 }
 
 bool CVendaroFormViewLogica::AcumulaLinhaFita(const std::string& texto) {
-    m_pendentes.push_back(MontaRegistroLinhaFita(texto));
+    m_venda.linhasPendentes.push_back(texto);
     return true;
 }
 
@@ -527,10 +518,11 @@ bool CVendaroFormViewLogica::AcumulaLinhaFita(const std::string& texto) {
 // coupon still open, and then finds it without or with every line, never cut
 // between two of them.
 bool CVendaroFormViewLogica::DescarregaLinhasFita() {
-    const std::vector<_tagRegLinhaFitaDelhate> pendentes = std::move(m_pendentes);
-    m_pendentes.clear();
+    const std::vector<std::string> textos = std::move(m_venda.linhasPendentes);
+    m_venda.linhasPendentes.clear();
     bool acrescentou = false;
-    for (const auto& linha : pendentes) {
+    for (const std::string& texto : textos) {
+        const _tagRegLinhaFitaDelhate linha = MontaRegistroLinhaFita(texto);
         if (linha.cLinha[0] == '\0') continue;
         m_tela.AdicionaLinhaLista(linha.cLinha);
         m_fita.push_back(MontaRegistroLinhaFita(linha.cLinha));
@@ -643,10 +635,10 @@ void CVendaroFormViewLogica::TerminaVenda() {
 
 void CVendaroFormViewLogica::EsvaziaVenda() {
     m_venda.Esvazia(m_appInfo.GetControle());
-    m_nomeConsumidor.clear();
     m_fita.clear();
-    m_pendentes.clear();
 }
+
+void CVendaroFormViewLogica::NovoCupom() { m_venda.NovoCupom(); }
 
 void CVendaroFormViewLogica::TelaCaixaLivre() {
     m_tela.SetPosicaoBusca(ctl::Cliente, 0);
@@ -671,6 +663,34 @@ void CVendaroFormViewLogica::RecusaItemSemCupom() {
         TerminaVenda();
 }
 
+namespace {
+
+// What the screen says of a coupon left open on the printer for the restart.
+std::string TextoCupomDeixado(int32_t coo) {
+    char texto[128];
+    if (coo > 0)
+        std::snprintf(texto, sizeof texto, "Cupom %06d aberto na impressora: será cancelado antes da próxima venda",
+                      static_cast<int>(coo));
+    else
+        std::snprintf(texto, sizeof texto, "Cupom aberto na impressora: será cancelado antes da próxima venda");
+    return texto;
+}
+
+}  // namespace
+
+void CVendaroFormViewLogica::DeixaCupomParaReinicio() {
+    const int32_t coo = m_venda.cupom.lNumeroCupom;
+    // The mirror is not written from here on until the restart: it still
+    // describes the coupon (a start after a kill finds it the same way).
+    m_venda.cupomAberto = false;
+    TerminaVenda();
+    m_cupomDeixado = true;
+    m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+    const std::string aviso = TextoCupomDeixado(coo);
+    m_tela.AdicionaLinhaLista(aviso);
+    m_tela.SetTexto(ctl::Mensagem, aviso);
+}
+
 EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     bool aberto = false;
     if (!m_impressora.TemCupomAberto(&aberto)) {
@@ -689,20 +709,33 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     }
     m_tentativasReinicio = 0;
     m_ultimoReinicio = EReinicioCupom::Feito;
-    // A restart the printer's silence put off runs when the operator
-    // begins the next sale, after he may have typed its customer: the
-    // cancelled coupon's cleaning keeps that customer for the sale.
-    struct SClienteDaVenda {
-        int32_t ponteiro = 0;
-        uint32_t aceito = 0;
-        std::string texto;
-        int64_t limite = 0;
-        WORD tabPrecoProduto = 0, tabPrecoServico = 0, condicaoPagamento = 0, formaPagamento = 0;
-    } clienteDaVenda;
-    if (!m_venda.cupomAberto && m_venda.cupom.lPonteiroCliente != 0)
-        clienteDaVenda = {m_venda.cupom.lPonteiroCliente, m_venda.clienteAceito, m_tela.GetTexto(ctl::Cliente),
-                          m_tela.GetValor(ctl::LimiteCredito), m_venda.tabPrecoProduto, m_venda.tabPrecoServico,
-                          m_venda.condicaoPagamento, m_venda.formaPagamento};
+    // A restart put off (the printer's silence at the start, a coupon the
+    // sale gave up) runs when the operator begins the next sale, after he
+    // may have chosen for it (a customer with his tables, condition and
+    // form): that sale is kept whole and put back once the coupon left open
+    // is dealt with. At the start it is the emptied sale.
+    // A sale held open in memory is the coupon's own, never put back.
+    const bool haSeguinte = !m_venda.cupomAberto;
+    const CVendaEmCurso seguinte = haSeguinte ? m_venda : CVendaEmCurso{};
+    const std::string textoCliente = m_tela.GetTexto(ctl::Cliente);
+    const int64_t limiteTela = m_tela.GetValor(ctl::LimiteCredito);
+    const auto retomaSeguinte = [&] {
+        if (haSeguinte) m_venda = seguinte;
+        m_venda.cupomAberto = false;
+        if (!haSeguinte) return;
+        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        if (m_venda.cupom.lPonteiroCliente == 0) {
+            // The sale's tables on the item fields (a table the operator chose).
+            if (m_venda.tabPrecoProduto != controle.iTabPrecoProduto ||
+                m_venda.tabPrecoServico != controle.iTabPrecoServico)
+                LimpaCamposItem(true);
+            return;
+        }
+        LimpaCamposItem(true);
+        m_tela.SetTexto(ctl::Cliente, textoCliente);
+        m_tela.SetValor(ctl::LimiteCredito, limiteTela, 2);
+        ExibeLimiteCredito();
+    };
     m_venda.cupomAberto = aberto;
     if (aberto) {
         m_venda.cupom = LeCupomCabecalho();
@@ -727,7 +760,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
                 // The cancellation must undo what the printer holds: without
                 // knowing whether the pending item is on it, wait for an answer.
                 EsvaziaVenda();
-                m_venda.cupomAberto = false;
+                retomaSeguinte();
                 if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
                 return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
             }
@@ -751,25 +784,29 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             GravaCupomTudo();
             m_venda.cupomAberto = false;
             OnLimparTela();
-            if (clienteDaVenda.ponteiro != 0) {
-                m_venda.cupom.lPonteiroCliente = clienteDaVenda.ponteiro;
-                m_venda.clienteAceito = clienteDaVenda.aceito;
-                m_venda.tabPrecoProduto = clienteDaVenda.tabPrecoProduto;
-                m_venda.tabPrecoServico = clienteDaVenda.tabPrecoServico;
-                m_venda.condicaoPagamento = clienteDaVenda.condicaoPagamento;
-                m_venda.formaPagamento = clienteDaVenda.formaPagamento;
-                LimpaCamposItem(true);
-                m_tela.SetTexto(ctl::Cliente, clienteDaVenda.texto);
-                m_tela.SetValor(ctl::LimiteCredito, clienteDaVenda.limite, 2);
-                ExibeLimiteCredito();
-            }
+            retomaSeguinte();
             char aviso[64];
             std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização",
                           static_cast<int>(cancelado.lNumeroCupom));
             m_avisoReinicio = aviso;
+            // A coupon the sale gave up was said on the tape: its end is too.
+            if (m_cupomDeixado) m_tela.AdicionaLinhaLista(aviso);
             m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
+        } else if (m_cupomDeixado) {
+            // A coupon the sale gave up is still refused: it stays the
+            // restart's, as the mirror holds it (with the item the printer
+            // was found to hold), and the next sale waits for it.
+            GravaCupomTudo();
+            ApagaCupomItemPendente();
+            ApagaCupomCancelamentoPendente();
+            EsvaziaVenda();
+            retomaSeguinte();
+            const std::string aviso = TextoCupomDeixado(cancelado.lNumeroCupom);
+            m_tela.SetTexto(ctl::Mensagem, aviso);
+            return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
         }
     }
+    m_cupomDeixado = false;
     GravaCupomTudo();
     // Kept, the pending item (or cancellation) is in the item list just
     // saved; else it never reached the printer, or belongs to a coupon no

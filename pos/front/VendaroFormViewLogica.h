@@ -162,6 +162,10 @@ public:
     // record's defaults, and the screen's own per-sale values (the
     // consumer's name, the tape's lines in memory).
     void EsvaziaVenda();
+    // The one start of a coupon, for every opening (the item sale's, the
+    // pre-sale's, the scale's): CVendaEmCurso::NovoCupom, before the new
+    // header is made. What the operator chose for the sale stays.
+    void NovoCupom();
     // The screen as a sale's start shows it: no customer nor his credit
     // fields, the customer, seller and pre-sale fields enabled, the item
     // fields empty in product mode on the sale's price tables, subtotal 0,
@@ -171,6 +175,16 @@ public:
     // An item refused: with no coupon open the sale ends (TerminaVenda);
     // with one open the item fields are emptied and the coupon goes on.
     void RecusaItemSemCupom();
+    // The sale gives up a coupon the printer still holds (its cancellation
+    // was refused): the sale ends all the same (TerminaVenda), so nothing it
+    // chose reaches the next coupon, while the mirror is left as it stands
+    // for the restart. The restart is owed: the next opening or fiscal
+    // command runs it first (ConcluiFechamentoPendente), as a start after a
+    // kill does, so the coupon is cancelled and never sold into. Said on the
+    // message line and the tape.
+    void DeixaCupomParaReinicio();
+    // A coupon given up so is still waiting for the restart's cancellation.
+    bool CupomDeixadoAberto() const { return m_cupomDeixado; }
     // The restart: a coupon the printer still holds open is rebuilt from the
     // mirror (or from the printer) and cancelled. When the printer does not
     // answer, the mirror and the flag are left alone. A coupon the printer
@@ -195,15 +209,11 @@ public:
 
     // State. The sale in progress is the one object the payment, the scale
     // sale and the pre-sale sale work on.
+    // Every fact of the sale is reached through it, by its field's name
+    // (Venda().cupom, Venda().itens, ...): no other name for any of them.
     CVendaEmCurso& Venda() { return m_venda; }
-    REG_DPL_CX_CC& Cabecalho() { return m_venda.cupom; }
-    std::vector<REG_DPL_CX_CI>& Itens() { return m_venda.itens; }
-    std::vector<REG_DPL_CX_CP>& Parcelas() { return m_venda.parcelas; }
-    std::vector<REG_DPL_CX_CP_CHQ>& Cheques() { return m_venda.cheques; }
+    // The tape's lines of the coupon on the screen (the list is the form's).
     std::vector<_tagRegLinhaFitaDelhate>& Fita() { return m_fita; }
-    std::vector<_tagRegLinhaFitaDelhate>& Pendentes() { return m_pendentes; }
-    std::string& TextoCupom() { return m_venda.textoCupom; }
-    std::string& NomeConsumidor() { return m_nomeConsumidor; }
     // The printer truncates an item's total (else it rounds), as the last
     // identification or start read it.
     bool ImpressoraTrunca() const { return m_impressoraTrunca; }
@@ -458,8 +468,6 @@ private:
     CImpressoraTela& m_impressora;
     CZTAppInfo& m_appInfo;
     std::vector<_tagRegLinhaFitaDelhate> m_fita;
-    std::vector<_tagRegLinhaFitaDelhate> m_pendentes;
-    std::string m_nomeConsumidor;
     std::string m_quebraLinha;
     int m_tentativasReinicio = 0;
     EReinicioCupom m_ultimoReinicio = EReinicioCupom::Feito;
@@ -468,6 +476,8 @@ private:
     std::string m_avisoReinicio;
     // The start's end of an interrupted closing did not finish: the restart tries it again.
     bool m_fechamentoPendente = false;
+    // A coupon the sale gave up is still open on the printer (DeixaCupomParaReinicio).
+    bool m_cupomDeixado = false;
     // The start's pending-TEF check waits for that closing: the transaction
     // belongs to the coupon the record names, which decides its fate.
     bool m_tefAdiado = false;

@@ -73,23 +73,23 @@ TEST_F(FormViewLogicaTeste, ClearScreenWithCouponOpenChangesNothing) {
     m_logica.Venda().cupomAberto = true;
     m_tela.textos[ctl::Mensagem] = "ARROZ";
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F7));
-    EXPECT_EQ(m_logica.Itens().size(), 1u);
+    EXPECT_EQ(m_logica.Venda().itens.size(), 1u);
     EXPECT_EQ(m_logica.Fita().size(), 1u);
     EXPECT_EQ(m_tela.lista.size(), 1u);
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "ARROZ");
 
     m_logica.Venda().cupomAberto = false;
-    m_logica.Parcelas().resize(2);
-    m_logica.Cheques().resize(1);
+    m_logica.Venda().parcelas.resize(2);
+    m_logica.Venda().cheques.resize(1);
     m_logica.AcumulaLinhaFita("pendente");
     m_logica.Tecla(ETeclaTela::F7);
-    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_TRUE(m_logica.Venda().itens.empty());
     EXPECT_TRUE(m_logica.Fita().empty());
-    EXPECT_TRUE(m_logica.Parcelas().empty());
-    EXPECT_TRUE(m_logica.Cheques().empty());
-    EXPECT_TRUE(m_logica.Pendentes().empty());
+    EXPECT_TRUE(m_logica.Venda().parcelas.empty());
+    EXPECT_TRUE(m_logica.Venda().cheques.empty());
+    EXPECT_TRUE(m_logica.Venda().linhasPendentes.empty());
     EXPECT_TRUE(m_tela.lista.empty());
-    EXPECT_EQ(m_logica.Cabecalho().iQtdItens, 0);
+    EXPECT_EQ(m_logica.Venda().cupom.iQtdItens, 0);
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
     EXPECT_FALSE(m_tela.visiveis[ctl::LimparTela]);
     EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
@@ -119,8 +119,8 @@ TEST_F(FormViewLogicaTeste, EnablingTable) {
         Byte(1465) = c.b1465;
         Byte(71) = c.b71;
         m_logica.Venda().cupomAberto = c.cliente > 0;
-        m_logica.Cabecalho().lPonteiroCliente = c.cliente;
-        m_logica.Cabecalho().iPonteiroVendedor = c.vendedor;
+        m_logica.Venda().cupom.lPonteiroCliente = c.cliente;
+        m_logica.Venda().cupom.iPonteiroVendedor = c.vendedor;
         m_logica.HabilitaControles(c.habilita, ctl::Quantidade);
         const bool e = c.habilita && !c.bloqueado;
         for (int id : {ctl::Logotipo, ctl::Fita, ctl::LegendaSubTotal, ctl::SubTotal})
@@ -322,7 +322,7 @@ TEST_F(FormViewLogicaTeste, PendingLinesReachTheTapeInOrder) {
     EXPECT_TRUE(m_tela.lista.empty());
     m_logica.DescarregaLinhasFita();
     EXPECT_EQ(m_tela.lista, (std::vector<std::string>{"um", "dois"}));
-    EXPECT_TRUE(m_logica.Pendentes().empty());
+    EXPECT_TRUE(m_logica.Venda().linhasPendentes.empty());
 }
 
 // The closing's tail flushes its lines (totals, payments, change: a dozen on
@@ -356,8 +356,8 @@ TEST_F(FormViewLogicaTeste, CancelledItemCountsButAddsNothing) {
     REG_DPL_CX_CI cancelado = Item(30000);
     cancelado.cCancelado = 1;
     m_logica.AdicionaItemCupom(cancelado);
-    EXPECT_EQ(m_logica.Cabecalho().iQtdItens, 2);
-    EXPECT_EQ(m_logica.Cabecalho().vValorTotal, 50000);
+    EXPECT_EQ(m_logica.Venda().cupom.iQtdItens, 2);
+    EXPECT_EQ(m_logica.Venda().cupom.vValorTotal, 50000);
     EXPECT_EQ(m_tela.valores[ctl::SubTotal], 50000 * 10000LL);
 }
 
@@ -482,7 +482,7 @@ TEST_F(ReinicioTeste, MatchingCouponIsRestoredAndCancelled) {
     EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
     EXPECT_EQ(m_vizinhos.itensNoCancelamento, 3u);
     EXPECT_FALSE(m_logica.Venda().cupomAberto);
-    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_TRUE(m_logica.Venda().itens.empty());
     // The message line says which coupon the restart cancelled.
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização");
     EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
@@ -500,12 +500,12 @@ TEST_F(ReinicioTeste, OtherCouponIsRebuiltFromThePrinter) {
     m_vizinhos.cancelamentoOk = false;
     m_logica.ReiniciaCupom();
     EXPECT_TRUE(m_logica.Venda().cupomAberto);
-    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 124);
-    EXPECT_EQ(m_logica.Cabecalho().lNumeroCCF, 77);
-    EXPECT_EQ(m_logica.Cabecalho().vValorTotal, 123400);
-    EXPECT_EQ(m_logica.Cabecalho().iDataEmissao, 9000);
-    EXPECT_EQ(m_logica.Cabecalho().iPonteiroECF, 6);
-    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_EQ(m_logica.Venda().cupom.lNumeroCupom, 124);
+    EXPECT_EQ(m_logica.Venda().cupom.lNumeroCCF, 77);
+    EXPECT_EQ(m_logica.Venda().cupom.vValorTotal, 123400);
+    EXPECT_EQ(m_logica.Venda().cupom.iDataEmissao, 9000);
+    EXPECT_EQ(m_logica.Venda().cupom.iPonteiroECF, 6);
+    EXPECT_TRUE(m_logica.Venda().itens.empty());
     EXPECT_EQ(m_vizinhos.itensNoCancelamento, 0u);
 }
 
@@ -516,9 +516,9 @@ TEST_F(ReinicioTeste, FailedCancellationKeepsTheSale) {
     m_vizinhos.cancelamentoOk = false;
     m_logica.ReiniciaCupom();
     EXPECT_TRUE(m_logica.Venda().cupomAberto);
-    EXPECT_EQ(m_logica.Itens().size(), 3u);
-    EXPECT_EQ(m_logica.Parcelas().size(), 2u);
-    EXPECT_EQ(m_logica.Cheques().size(), 1u);
+    EXPECT_EQ(m_logica.Venda().itens.size(), 3u);
+    EXPECT_EQ(m_logica.Venda().parcelas.size(), 2u);
+    EXPECT_EQ(m_logica.Venda().cheques.size(), 1u);
     EXPECT_EQ(m_logica.Fita().size(), 3u);
     EXPECT_TRUE(m_tela.lista.empty());
     EXPECT_EQ(LeCupomItens().size(), 3u);

@@ -588,7 +588,7 @@ TEST_F(ClienteTeste, BeyondCreditShowsTheBalanceAndSupervisorKeepsTheCustomer) {
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, "Prezado usuário.\nA venda para esse cliente está bloqueada pelo sistema financeiro.");
     EXPECT_EQ(m_tela.autorizacoes, 1);
-    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
+    EXPECT_EQ(m_logica->Venda().cupom.lPonteiroCliente, 2);
     EXPECT_EQ(m_logica->Venda().clienteAceito, 2u);
     EXPECT_EQ(m_tela.focos.back(), ctl::Vendedor);
     const auto* b = reinterpret_cast<const unsigned char*>(&c);
@@ -605,7 +605,7 @@ TEST_F(ClienteTeste, RefusedAuthorisationRemovesTheCustomer) {
     m_tela.usuario = "CAIXA";
     m_tela.senha = "caixa";
     m_logica->OnKillFocusCliente();
-    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.lPonteiroCliente, 0);
     EXPECT_EQ(m_logica->Venda().clienteAceito, 0u);
     EXPECT_EQ(m_tela.posicoes[ctl::Cliente], 0);
     EXPECT_EQ(m_tela.valores[ctl::LimiteCredito], 0);
@@ -646,7 +646,7 @@ TEST_F(ClienteTeste, CustomersOwnPriceTablesReachTheFieldsAndTheLookups) {
     m_tela.marcados[ctl::RadioProduto] = true;   // product entry: the product table field is the one shown
     m_tela.textos[ctl::Cliente] = "CLI1002";
     m_logica->OnKillFocusCliente();
-    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
+    EXPECT_EQ(m_logica->Venda().cupom.lPonteiroCliente, 2);
     EXPECT_EQ(m_logica->Venda().tabPrecoProduto, 7);
     EXPECT_EQ(m_logica->Venda().tabPrecoServico, 8);
     EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoProduto], 7);
@@ -675,7 +675,7 @@ TEST_F(ClienteTeste, CentralDatabaseDownKeepsTheCustomer) {
     EXPECT_EQ(m_janelas->Eventos(),
               std::vector<std::string>{"modal 3000: Servidor Indisponível - Posição Financeira do Cliente!"});
     EXPECT_EQ(m_caixas->count(), 0u);
-    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
+    EXPECT_EQ(m_logica->Venda().cupom.lPonteiroCliente, 2);
 }
 
 TEST(TotalImpressora, TextWithoutCommaHasItsLastTwoDigitsAsCents) {

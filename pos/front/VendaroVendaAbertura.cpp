@@ -93,8 +93,10 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
                                     LeituraResposta::SoSimRepete) == Repeticao::Repete)
             continue;
         if (!::CancelaCupom()) {
-            // Still open: the flag stays, and the next sale reads again.
+            // Still open on the printer: the sale ends all the same, and the
+            // coupon is the restart's to cancel before the next sale.
             ZTMensagem(kMsgFalhaAbrirCupom);
+            DeixaCupomParaReinicio();
             return false;
         }
         m_venda.cupomAberto = false;
@@ -320,7 +322,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     CLoteRegistro lote;
     GravaLimpezaDevida();
     m_venda.cupom.cPessoaFisJur = consumidor.juridica ? 1 : 0;
-    m_nomeConsumidor = consumidor.nome;
+    m_venda.nomeConsumidor = consumidor.nome;
     // The coupon's stored text is the consumer's name (none without
     // identification), mirrored for the restart's cancellation.
     m_venda.textoCupom = consumidor.nome;
@@ -423,6 +425,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
     m_tela.LimpaLista();
     m_fita.clear();
+    NovoCupom();
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
@@ -448,7 +451,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     std::memset(m_venda.cupom.cCPF_CNPJ, 0, sizeof m_venda.cupom.cCPF_CNPJ);
     std::memcpy(m_venda.cupom.cCPF_CNPJ, consumidor.documento.data(),
                 std::min<size_t>(19, consumidor.documento.size()));
-    m_nomeConsumidor = consumidor.nome;
+    m_venda.nomeConsumidor = consumidor.nome;
     m_venda.textoCupom = consumidor.nome;
     GravaCupomTexto(m_venda.textoCupom);
 

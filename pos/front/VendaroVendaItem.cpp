@@ -295,11 +295,7 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         const std::string empresa = m_appInfo.GetCodigoEmpresa();
         CVendaroDados dados;
-        m_venda.cupom = REG_DPL_CX_CC{};
-        m_nomeConsumidor.clear();
-        m_venda.textoCupom.clear();
-        m_venda.itens.clear();
-        m_venda.parcelas.clear();
+        NovoCupom();
         m_venda.cupom.iPonteiroCondicoesPgto = m_venda.condicaoPagamento;
         m_venda.cupom.iPonteiroECF = controle.iPonteiroECF;
         m_venda.cupom.lPonteiroMensagem = controle.iMensagemCupom;
@@ -639,7 +635,7 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
 // and name is cancelled (true).
 bool CVendaroFormViewLogica::CancelaCupomSemConsumidor() {
     if (ExigeConsumidorSC(m_appInfo.GetControle(), m_venda.cupom.vValorTotal) &&
-        (m_venda.cupom.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
+        (m_venda.cupom.cCPF_CNPJ[0] == 0 || m_venda.nomeConsumidor.empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
         return true;

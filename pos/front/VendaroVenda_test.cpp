@@ -229,9 +229,9 @@ TEST_F(VendaTeste, TheCouponTextIsTheConsumersName) {
         Byte(1469) = c.dialogo ? 1 : 0;
         m_respostas = {{false, "123.456.789-09", "Maria da Silva", "Rua A, 1"}};
         m_tela.textos[ctl::Cliente] = c.comCliente ? cliente.cCodigo : "";
-        if (c.comCliente) m_logica->Cabecalho().lPonteiroCliente = 2;
+        if (c.comCliente) m_logica->Venda().cupom.lPonteiroCliente = 2;
         ASSERT_TRUE(c.balanca ? m_logica->IniciaVenda() : m_logica->AbreCupomFiscal(0, 0));
-        EXPECT_EQ(m_logica->TextoCupom(), c.esperado);
+        EXPECT_EQ(m_logica->Venda().textoCupom, c.esperado);
         ASSERT_TRUE(::CancelaCupom());
     }
 }
@@ -253,7 +253,7 @@ TEST_P(TabelaSC, CompulsoryIdentificationOfAPreSaleAbove200) {
     std::strcpy(m_app->GetControle().cUF, caso.uf);
     Byte(1503) = 1;
     m_logica->VendaPreVenda().valorPreVenda = caso.valor4;
-    if (caso.comCliente) m_logica->Cabecalho().lPonteiroCliente = 1;
+    if (caso.comCliente) m_logica->Venda().cupom.lPonteiroCliente = 1;
     // The first answer lacks the name: message 143 and the dialog come again.
     m_respostas.push_back({false, "123.456.789-09", "", ""});
     m_respostas.push_back({false, "123.456.789-09", "Maria", ""});
@@ -262,7 +262,7 @@ TEST_P(TabelaSC, CompulsoryIdentificationOfAPreSaleAbove200) {
         EXPECT_EQ(m_dialogos, 2);
         EXPECT_TRUE(m_obrigatorio);
         EXPECT_EQ(Caixas(), (std::vector<std::string>{CarregaMensagem(143, "JQ"), CarregaMensagem(143, "JQ")}));
-        EXPECT_EQ(m_logica->NomeConsumidor(), "Maria");
+        EXPECT_EQ(m_logica->Venda().nomeConsumidor, "Maria");
     } else {
         EXPECT_EQ(m_dialogos, 0);
     }
@@ -321,7 +321,7 @@ TEST_F(VendaTeste, UnreadableClockAndNoCancelsTheCouponAndStoresNothing) {
     EXPECT_NE(Campo("coupon").at(0), "open");
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
     EXPECT_TRUE(LeCupomItens().empty());
-    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.lNumeroCupom, 0);
     bool aberto = true;
     ASSERT_TRUE(TemCupomAberto(&aberto));
     EXPECT_FALSE(aberto);
@@ -331,7 +331,7 @@ TEST_F(VendaTeste, BlockedCustomerOnlyWhenAcceptedAtTheCustomerField) {
     Prepara({"UPDATE cliente SET bloqueado = 1 WHERE ponteiro = 2"});
     if (HasFatalFailure()) return;
     const int32_t cooAntes = CooImpressora();
-    m_logica->Cabecalho().lPonteiroCliente = 2;
+    m_logica->Venda().cupom.lPonteiroCliente = 2;
     EXPECT_FALSE(m_logica->AbreCupomFiscal(0x070C, 3));
     EXPECT_EQ(Caixas(), std::vector<std::string>{
                             "A venda para o cliente informado está bloqueada pelo Tovra Financeiro."});
@@ -353,8 +353,8 @@ TEST_F(VendaTeste, ScaleOpeningRefusesABlockedCustomerTypedAtTheField) {
     EXPECT_EQ(CooImpressora(), cooAntes);
     m_logica->Venda().clienteAceito = 2;
     ASSERT_TRUE(m_logica->IniciaVenda());
-    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
-    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, CooImpressora());
+    EXPECT_EQ(m_logica->Venda().cupom.lPonteiroCliente, 2);
+    EXPECT_EQ(m_logica->Venda().cupom.lNumeroCupom, CooImpressora());
     EXPECT_EQ(Campo("coupon").at(3), std::string(cliente.cCPF_CNPJ));
     // Scale header: date/COO, separator, title, CPF, separator, columns, separator.
     EXPECT_EQ(m_tela.lista.size(), cliente.cCPF_CNPJ[0] ? 7u : 6u);
@@ -393,7 +393,7 @@ TEST_F(VendaTeste, ScaleOpeningStopsAtTheCustomerQuestionAndAtAnUnreadableSeller
     ASSERT_TRUE(m_logica->IniciaVenda()) << ::testing::PrintToString(Caixas());
     EXPECT_TRUE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(CooImpressora(), cooAntes + 1);
-    EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, CooImpressora());
+    EXPECT_EQ(m_logica->Venda().cupom.lNumeroCupom, CooImpressora());
 }
 
 // ---------------------------------------------------------------- items
@@ -405,14 +405,14 @@ TEST_F(VendaTeste, SellCancelSecondOfThreeAndSellAgain) {
         Item(4, 10000, 29800);
         m_logica->OnVenderItem();
     }
-    ASSERT_EQ(m_logica->Itens().size(), 3u) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 3u) << ::testing::PrintToString(Caixas());
     EXPECT_FALSE(m_logica->CancelaItemCupom(4));
     EXPECT_EQ(Caixas().back(), "Nº do Item a ser cancelado, fora da quantidade de itens emitidos nesse cupom.");
     ASSERT_TRUE(m_logica->CancelaItemCupom(2));
     EXPECT_EQ(m_tela.lista.back(), "*** Item 002 cancelado ***");
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 4u);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 4u);
     const auto itens = ItensImpressora();
     ASSERT_EQ(itens.size(), 4u);
     EXPECT_EQ(itens[1].back(), "1");
@@ -420,7 +420,7 @@ TEST_F(VendaTeste, SellCancelSecondOfThreeAndSellAgain) {
     EXPECT_EQ(m_tela.lista.back().substr(0, 4), "004 ");
     CY subtotal{};
     ASSERT_TRUE(SubTotal(subtotal));
-    EXPECT_EQ(subtotal.int64, m_logica->Cabecalho().vValorTotal);
+    EXPECT_EQ(subtotal.int64, m_logica->Venda().cupom.vValorTotal);
     EXPECT_EQ(LeCupomCabecalho().vValorTotal, 3 * 29800);
     EXPECT_EQ(LeCupomItens().at(1).cCancelado, 1);
 }
@@ -437,17 +437,17 @@ TEST_F(VendaTeste, ItemArrivingCancelledWhenThePrinterRefusesStaysCounted) {
     item.vValorUnitario = 29800;
     item.cCancelado = 1;
     EXPECT_TRUE(m_logica->VendeItemCupom(item));
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
-    EXPECT_EQ(m_logica->Itens()[0].cCancelado, 0);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
+    EXPECT_EQ(m_logica->Venda().itens[0].cCancelado, 0);
     CY subtotal{};
     ASSERT_TRUE(SubTotal(subtotal));
-    EXPECT_EQ(subtotal.int64, m_logica->Cabecalho().vValorTotal);
+    EXPECT_EQ(subtotal.int64, m_logica->Venda().cupom.vValorTotal);
     // Without the failure the printer cancels it and the mark follows.
     item.cCancelado = 1;
     EXPECT_TRUE(m_logica->VendeItemCupom(item));
-    EXPECT_EQ(m_logica->Itens()[1].cCancelado, 1);
+    EXPECT_EQ(m_logica->Venda().itens[1].cCancelado, 1);
     ASSERT_TRUE(SubTotal(subtotal));
-    EXPECT_EQ(subtotal.int64, m_logica->Cabecalho().vValorTotal);
+    EXPECT_EQ(subtotal.int64, m_logica->Venda().cupom.vValorTotal);
 }
 
 struct CasoTributo {
@@ -481,7 +481,7 @@ TEST_P(TabelaTributos, TaxCodeSentToThePrinter) {
         ASSERT_EQ(itens.size(), 1u);
         // The simulator keeps the code as the maker's library took it ("01T18,00%", "F1").
         EXPECT_EQ(itens[0][4].substr(0, std::strlen(caso.codigo)), caso.codigo) << itens[0][4];
-        EXPECT_EQ(m_logica->Itens().at(0).vAliquota, caso.aliquota4);
+        EXPECT_EQ(m_logica->Venda().itens.at(0).vAliquota, caso.aliquota4);
     } else {
         EXPECT_TRUE(itens.empty());
     }
@@ -523,18 +523,18 @@ TEST_F(VendaTeste, RateMissingOnThePrinterSellsNothingAndTheCouponSellsOn) {
     EXPECT_EQ(aviso.text, "Alíquota não cadastrada na impressora fiscal.");
     EXPECT_EQ(aviso.type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
     EXPECT_TRUE(ItensImpressora().empty());
-    EXPECT_TRUE(m_logica->Itens().empty());
+    EXPECT_TRUE(m_logica->Venda().itens.empty());
     EXPECT_TRUE(LeCupomItens().empty());
     REG_DPL_CX_CI pendente{};
     EXPECT_FALSE(LeCupomItemPendente(pendente));
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 0);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, 0);
 
     m_caixas->Clear();
     Item(2, 10000, 29800);
     m_logica->OnVenderItem();
     EXPECT_TRUE(Caixas().empty()) << ::testing::PrintToString(Caixas());
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
-    EXPECT_EQ(m_logica->Itens()[0].lPonteiroProduto, 2);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
+    EXPECT_EQ(m_logica->Venda().itens[0].lPonteiroProduto, 2);
     const auto itens = ItensImpressora();
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0][0], "1");
@@ -542,7 +542,7 @@ TEST_F(VendaTeste, RateMissingOnThePrinterSellsNothingAndTheCouponSellsOn) {
     CY subtotal{};
     ASSERT_TRUE(SubTotal(subtotal));
     EXPECT_EQ(subtotal.int64, 29800);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 29800);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, 29800);
 }
 
 struct CasoGaveta {
@@ -563,7 +563,7 @@ TEST_P(TabelaGaveta, DrawerOpenedDuringTheCoupon) {
     if (HasFatalFailure()) return;
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(m_app->GetControle().cVerificaGaveta, caso.verifica);
     CVendaroDoc doc(*m_app);
     doc.SetFormView(m_logica.get());
@@ -575,9 +575,9 @@ TEST_P(TabelaGaveta, DrawerOpenedDuringTheCoupon) {
     m_logica->OnVenderItem();
     const size_t vendidos = caso.mensagem ? 1u : 2u;
     EXPECT_EQ(ItensImpressora().size(), vendidos);
-    EXPECT_EQ(m_logica->Itens().size(), vendidos);
+    EXPECT_EQ(m_logica->Venda().itens.size(), vendidos);
     EXPECT_EQ(LeCupomItens().size(), vendidos);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, static_cast<int64_t>(vendidos) * 29800);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, static_cast<int64_t>(vendidos) * 29800);
     if (caso.mensagem)
         EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(caso.mensagem, "JQ")});
     else
@@ -615,8 +615,8 @@ TEST_F(VendaTeste, PercentDiscountOnThreeAt333SendsNinetyNineCents) {
     m_app->GetControle().cTodosDireitos = 1;
     Item(4, 30000, 33300, 100000, true);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
-    EXPECT_EQ(m_logica->Itens()[0].vValorFinalVenda, 99900 - 9900);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(m_logica->Venda().itens[0].vValorFinalVenda, 99900 - 9900);
     EXPECT_EQ(std::stoll(ItensImpressora().at(0)[11]), 99);
 }
 
@@ -663,11 +663,11 @@ TEST_F(VendaTeste, TenPercentOnThreeAt125GivesTheCouponTheItemsDiscount) {
     m_app->GetControle().cTodosDireitos = 1;
     Item(4, 30000, 12500, 100000, true);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(std::stoll(ItensImpressora().at(0)[11]), 36);
-    EXPECT_EQ(m_logica->Itens()[0].vValorFinalVenda, 33900);
-    EXPECT_EQ(m_logica->Cabecalho().vValorDescItens, 3600);
-    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 33900);
+    EXPECT_EQ(m_logica->Venda().itens[0].vValorFinalVenda, 33900);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorDescItens, 3600);
+    EXPECT_EQ(m_logica->Venda().cupom.vValorTotal, 33900);
     const REG_DPL_CX_CC espelho = LeCupomCabecalho();
     EXPECT_EQ(espelho.vValorDescItens, 3600);
     EXPECT_EQ(espelho.vValorTotal + espelho.vValorDescItens, 37500);
@@ -694,21 +694,21 @@ TEST_F(VendaTeste, SeededItemsKeepTheCouponTotalsEqualToThePrintersAndTheItems) 
         const int64_t desconto4 = percentual ? sorteia(1, 9900) * 100 : sorteia(0, preco4 / 100 - 1) * 100;
         Item(4, qtd4, preco4, desconto4, percentual);
         m_logica->OnVenderItem();
-        ASSERT_EQ(m_logica->Itens().size(), static_cast<size_t>(i + 1)) << ::testing::PrintToString(Caixas());
+        ASSERT_EQ(m_logica->Venda().itens.size(), static_cast<size_t>(i + 1)) << ::testing::PrintToString(Caixas());
         const std::vector<std::string> vendido = ItensImpressora().at(static_cast<size_t>(i));
         const int64_t desconto = std::stoll(vendido.at(11)) * 100;
-        const REG_DPL_CX_CI& item = m_logica->Itens().back();
+        const REG_DPL_CX_CI& item = m_logica->Venda().itens.back();
         const int64_t bruto = (static_cast<__int128>(item.vValorUnitario) * item.vQuantidade + 500000) / 1000000 * 100;
         ASSERT_EQ(bruto - item.vValorFinalVenda, desconto) << "item " << i;
         descontosImpressora += desconto;
         int64_t totais = 0;
-        for (const REG_DPL_CX_CI& c : m_logica->Itens()) totais += c.vValorFinalVenda;
-        ASSERT_EQ(m_logica->Cabecalho().vValorDescItens, descontosImpressora) << "item " << i;
-        ASSERT_EQ(m_logica->Cabecalho().vValorTotal, totais) << "item " << i;
+        for (const REG_DPL_CX_CI& c : m_logica->Venda().itens) totais += c.vValorFinalVenda;
+        ASSERT_EQ(m_logica->Venda().cupom.vValorDescItens, descontosImpressora) << "item " << i;
+        ASSERT_EQ(m_logica->Venda().cupom.vValorTotal, totais) << "item " << i;
     }
     CY subtotal{};
     ASSERT_TRUE(SubTotal(subtotal));
-    EXPECT_EQ(subtotal.int64, m_logica->Cabecalho().vValorTotal);
+    EXPECT_EQ(subtotal.int64, m_logica->Venda().cupom.vValorTotal);
 }
 
 TEST_F(VendaTeste, DiscountOverTheLimitReachesNoPrinterAndApprovalKeepsTheControlRecord) {
@@ -726,7 +726,7 @@ TEST_F(VendaTeste, DiscountOverTheLimitReachesNoPrinterAndApprovalKeepsTheContro
     // User 2 lacks right 16; the supervisor (1) approves on a copy.
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
     m_app->GetControle().vDescontoMaximo = 5000;
     m_app->GetControle().iUsuario = 2;
     const REG_DPL_CONTROLE antes = m_app->GetControle();
@@ -734,7 +734,7 @@ TEST_F(VendaTeste, DiscountOverTheLimitReachesNoPrinterAndApprovalKeepsTheContro
     Item(4, 10000, 29800, 1000);
     m_logica->OnVenderItem();
     EXPECT_EQ(m_tela.autorizacoes, 1);
-    ASSERT_EQ(m_logica->Itens().size(), 2u) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(m_logica->Venda().itens.size(), 2u) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(std::memcmp(&antes, &m_app->GetControle(), sizeof antes), 0);
 }
 
@@ -764,9 +764,9 @@ TEST_F(VendaTeste, KitStopsAtTheComponentWithoutPrice) {
     if (HasFatalFailure()) return;
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
-    EXPECT_EQ(m_logica->Itens()[0].lPonteiroProduto, 2);
-    EXPECT_EQ(m_logica->Itens()[0].lPonteiroProdutoKit, 4);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(m_logica->Venda().itens[0].lPonteiroProduto, 2);
+    EXPECT_EQ(m_logica->Venda().itens[0].lPonteiroProdutoKit, 4);
     EXPECT_EQ(Caixas().back(), CarregaMensagem(183, "JQ"));
     EXPECT_EQ(ItensImpressora().size(), 1u);
 }
@@ -776,7 +776,7 @@ TEST_F(VendaTeste, PrinterAheadOfTheSaleAllowsOnlyTheCouponCancellation) {
     if (HasFatalFailure()) return;
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_EQ(m_logica->Itens().size(), 1u);
+    ASSERT_EQ(m_logica->Venda().itens.size(), 1u);
     // An item the printer registered without the sale knowing, then a refusal.
     _REG_JQIMP_ITEM_CUPOM escondido{};
     std::strcpy(escondido.cCodigo, "X");
@@ -804,7 +804,7 @@ TEST_F(VendaTeste, PrinterAheadOfTheSaleAllowsOnlyTheCouponCancellation) {
     EXPECT_EQ(Caixas(), (std::vector<std::string>{texto, texto, texto}));
     EXPECT_EQ(ItensImpressora().size(), itensImpressora);
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
-    EXPECT_EQ(m_logica->Itens().size(), 1u);
+    EXPECT_EQ(m_logica->Venda().itens.size(), 1u);
 }
 
 }  // namespace

@@ -342,6 +342,19 @@ void CTabParcelas::OnKillFocusRecebido() {
     m_janela.Foca(kParRecebido);
 }
 
+void CTabParcelas::OnKillFocusValor() {
+    if (m_linha < 0) return;
+    const std::string texto = m_janela.GetTexto(kParValor);
+    int64_t valor = 0;
+    if (LeValorPagamento(texto, valor)) return;
+    RecusaValorPagamento(texto);
+    const auto& r = m_registros[static_cast<size_t>(m_linha)];
+    DefineCampo(kParValor, r.vValorParcela);
+    DefineCampo(kParRecebido, r.vValorRecebido);
+    DefineCampo(kParTroco, r.vValorRecebido - r.vValorParcela);
+    m_janela.Foca(kParValor);
+}
+
 bool CTabParcelas::EhUltimaParcela() const {
     return m_linha >= 0 && m_linha + 1 == static_cast<int>(m_registros.size());
 }

@@ -47,6 +47,10 @@ public:
     void OnChangeValor();
     void OnChangeRecebido();
     void OnKillFocusRecebido();
+    // The instalment's value left: a text that is no amount a printer takes
+    // is refused there with the invalid-value box, the field back at the
+    // instalment's value (the cash received with it).
+    void OnKillFocusValor();
     bool OnAlterarParcela();
     bool OnOK();
     void OnCancel();

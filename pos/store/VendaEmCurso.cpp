@@ -1,16 +1,25 @@
 #include "pos/store/VendaEmCurso.h"
 
-void CVendaEmCurso::Esvazia(const REG_DPL_CONTROLE& controle) {
+void CVendaEmCurso::NovoCupom() {
     cupom = REG_DPL_CX_CC{};
     itens.clear();
     parcelas.clear();
     cheques.clear();
     textoCupom.clear();
-    clienteAceito = 0;
+    nomeConsumidor.clear();
+    linhasPendentes.clear();
     produtoVendido = false;
     servicoVendido = false;
-    limiteCreditoAvisado = false;
     numeroPreVenda = 0;
+    fechamentoBloqueado = false;
+}
+
+void CVendaEmCurso::Esvazia(const REG_DPL_CONTROLE& controle) {
+    NovoCupom();
+    clienteAceito = 0;
+    // Shown once per coupon from its first weighed item, before the coupon
+    // opens: a start keeps it, an end clears it.
+    limiteCreditoAvisado = false;
     tabPrecoProduto = controle.iTabPrecoProduto;
     tabPrecoServico = controle.iTabPrecoServico;
     condicaoPagamento = controle.iCondicaoPgto;
@@ -18,6 +27,5 @@ void CVendaEmCurso::Esvazia(const REG_DPL_CONTROLE& controle) {
     descontoEspecial1 = false;
     descontoEspecial2 = false;
     descontoEspecialValor = false;
-    fechamentoBloqueado = false;
     valorLimiteCredito = 0;
 }

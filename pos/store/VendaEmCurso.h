@@ -22,6 +22,11 @@ struct CVendaEmCurso {
     std::vector<REG_DPL_CX_CP> parcelas;
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
     std::string textoCupom;
+    // The consumer's name the opening took (the identification asked for it).
+    std::string nomeConsumidor;
+    // The closing's tape lines not yet shown nor saved (they join the tape
+    // together, DescarregaLinhasFita).
+    std::vector<std::string> linhasPendentes;
     bool cupomAberto = false;                     // stays: the printer's state, set by the opening and the ends
     bool bloqueado = false;                       // stays: the till's ECF record blocks it
     // Stays: the last coupon was cancelled (the payment's cancellation sets
@@ -81,4 +86,11 @@ struct CVendaEmCurso {
     // discounts, and the four codes back at
     // `controle`'s defaults. The fields marked "stays" are left alone.
     void Esvazia(const REG_DPL_CONTROLE& controle);
+    // A new coupon's start: what a coupon is made of emptied (header,
+    // items, instalments, cheques, text, consumer's name, pending tape lines,
+    // what was sold, the pre-sale number, the closing's block); what was
+    // chosen or shown for the sale before its opening (the accepted customer,
+    // tables, condition, form, discounts, the credit warning) stays. Esvazia
+    // begins with it.
+    void NovoCupom();
 };

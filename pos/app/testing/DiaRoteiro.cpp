@@ -312,7 +312,7 @@ void dia_roteiro::AbreBalanca(CDiaRoteiro::Estado& e) {
 void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
                                   const std::function<void(QDialog*)>& antesDeVender, bool deveVender) {
     CVendaroFormView* tela = e.Tela();
-    const size_t itensAntes = tela->Logica().Itens().size();
+    const size_t itensAntes = tela->Logica().Venda().itens.size();
     CBalancaSimulada::Controle("weight " + peso);
     e.Espera("163", [&e, codigo, antesDeVender, deveVender](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
@@ -339,7 +339,7 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
     });
     dia_roteiro::AbreBalanca(e);
     // A kit sold by weight adds its components.
-    if (deveVender && tela->Logica().Itens().size() <= itensAntes) e.Falha("o item pesado não foi vendido");
+    if (deveVender && tela->Logica().Venda().itens.size() <= itensAntes) e.Falha("o item pesado não foi vendido");
 }
 
 namespace {
@@ -814,12 +814,12 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
     e.VendeItem("7891000000005", "", "");
     AutorizaSupervisor(e);
     e.VendeItem("1006", "", "0,30");
-    if (e.Tela()->Logica().Itens().size() != 3) {
-        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+    if (e.Tela()->Logica().Venda().itens.size() != 3) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Venda().itens.size()));
         return false;
     }
     // The demo takes the unit discount as a percentage: 0,30 % of 3,72.
-    const REG_DPL_CX_CI& comDesconto = e.Tela()->Logica().Itens()[2];
+    const REG_DPL_CX_CI& comDesconto = e.Tela()->Logica().Venda().itens[2];
     if (comDesconto.cDescontoEmPercentual != 1 || comDesconto.vValorFinalVenda != 37100)
         e.Falha("desconto percentual: " + std::to_string(comDesconto.cDescontoEmPercentual) + " " +
                 std::to_string(comDesconto.vValorFinalVenda));
@@ -877,8 +877,8 @@ size_t TamanhoFita(CDiaRoteiro::Estado& e) {
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("S101", "", "", true);
     dia_roteiro::VendeItemPesado(e, "1001", "00750");
-    if (e.Tela()->Logica().Itens().size() != 2) {
-        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+    if (e.Tela()->Logica().Venda().itens.size() != 2) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Venda().itens.size()));
         return false;
     }
     e.Ativa();
@@ -889,8 +889,8 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("1004", "", "3");
     e.VendeItem("1043", "0,500", "");
     e.VendeItem("1021", "0,500", "");
-    if (e.Tela()->Logica().Itens().size() != 6) {
-        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+    if (e.Tela()->Logica().Venda().itens.size() != 6) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Venda().itens.size()));
         return false;
     }
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
@@ -1504,6 +1504,11 @@ std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAnte
 
 
 void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) {
+    EsperaFechaEmParcelas(e, codigoCondicao);
+    Pressiona(e, Qt::Key_F8);
+}
+
+void EsperaFechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) {
     EsperaParcelas(e, IDYES, [&e, codigoCondicao](QDialog*, const SPaginaParcelas& p) {
         if (!p.condicao || !p.lista) return;
         e.Digita(p.condicao, codigoCondicao);
@@ -1523,7 +1528,6 @@ void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) 
         e.Clica(e.Controle(p.pagina, kParAlterar));
         e.Clica(e.Controle(p.pagina, kParOK));
     });
-    Pressiona(e, Qt::Key_F8);
 }
 
 std::string Sincroniza(CDiaRoteiro::Estado& e, int grupo) {

@@ -246,7 +246,7 @@ struct CDiaRoteiro::Estado : public QObject {
     void VendeItem(const std::string& codigo, const std::string& quantidade, const std::string& desconto,
                    bool servico = false) {
         CVendaroFormView* tela = Tela();
-        const size_t itensAntes = tela->Logica().Itens().size();
+        const size_t itensAntes = tela->Logica().Venda().itens.size();
         Ativa();
         if (auto* radio = Controle<QRadioButton>(tela, servico ? ctl::RadioServico : ctl::RadioProduto))
             Clica(radio);
@@ -254,7 +254,7 @@ struct CDiaRoteiro::Estado : public QObject {
         Digita(campo, codigo);
         Tecla(campo, Qt::Key_Tab);
         // A bar code sells its item as soon as the field is left.
-        if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Itens().size() > itensAntes) return;
+        if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Venda().itens.size() > itensAntes) return;
         // The quantity typed where the Tab left the focus, as a person types it.
         if (!quantidade.empty()) {
             QWidget* campoQuantidade = Controle(tela, ctl::Quantidade);
@@ -324,6 +324,9 @@ std::string Sincroniza(CDiaRoteiro::Estado& e, int grupo = 0);
 // then F9): the condition typed, the second instalment (and, asked, the
 // next) by ticket, the first in cash, OK; the promissory notes printed.
 void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao);
+// The same closing for the control panel the caller opens (a pre-sale's
+// opens on its own): only the wait for the panel.
+void EsperaFechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao);
 // What a bill payment left since the marks (the TEF manager's ledger size,
 // the printer's journal documents under ecfsim/`pastaImpressora`), from
 // outside the till; empty when sound. Approved: one bill approval (op

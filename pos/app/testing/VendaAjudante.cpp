@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         item();
         if (!logica.CancelaItemCupom(1)) resultado = 2;
         item();
-        if (logica.Itens().size() != 3) resultado = 3;
+        if (logica.Venda().itens.size() != 3) resultado = 3;
     } else if (passo == "vende-desconto-recusado") {
         tela.valores[ctl::Quantidade] = 100000000;
         tela.casas[ctl::Quantidade] = 3;
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         tela.valores[ctl::DescontoUnitario] = 300000000;   // 3 %
         tela.casas[ctl::DescontoUnitario] = 2;
         logica.OnVenderItem();
-        if (logica.Itens().size() != 2 || logica.Itens()[1].cCancelado != 1) {
-            std::fprintf(stderr, "itens %zu; caixas: %s\n", logica.Itens().size(), caixas->Texts().c_str());
+        if (logica.Venda().itens.size() != 2 || logica.Venda().itens[1].cCancelado != 1) {
+            std::fprintf(stderr, "itens %zu; caixas: %s\n", logica.Venda().itens.size(), caixas->Texts().c_str());
             resultado = 5;
         }
     } else if (passo == "inicio") {

@@ -141,7 +141,7 @@ CVendaroBalancaJanela::CVendaroBalancaJanela(CVendaroBalanca& logica, QWidget* p
         botoes->addWidget(b);
     };
     botao(ctlbal::VenderItem, QStringLiteral("&Vender Item (F9)"), [this] { m_logica.OnVenderItem(); });
-    botao(ctlbal::LimpaTela, QStringLiteral("&Limpa Tela (F7)"), [this] { m_logica.OnLimpaTela(); });
+    botao(ctlbal::LimpaTela, QStringLiteral("&Limpa Tela (F7)"), [this] { m_logica.LimpaTelaComFoco(); });
     botao(ctlbal::TrocaBalanca, QStringLiteral("&Troca Balança (F12)"), [this] { m_logica.OnTrocaBalanca(); });
     botao(ctlbal::Cancelar, QStringLiteral("&Cancelar (ESC)"), [this] { m_logica.OnCancelar(); });
     raiz->addLayout(botoes);

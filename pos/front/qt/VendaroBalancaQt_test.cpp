@@ -71,3 +71,39 @@ TEST_F(BalancaQtTeste, F9FechaComOKEOItemDaPagina) {
     EXPECT_EQ(item.lPonteiroProduto, 7);
     EXPECT_EQ(item.vQuantidade, 12340);
 }
+
+// F7 where the focus stands on each page (its code field, or the page's tab
+// bar after a click on the tab), and the "Limpa Tela (F7)" button: the page
+// is cleared and the focus is in its code field, so the code typed next
+// lands there.
+TEST_F(BalancaQtTeste, F7DeixaOFocoNoCodigoDaPagina) {
+    CVendaroBalanca logica(m_logica.VendaBalanca());
+    CVendaroBalancaJanela janela(logica);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    for (int pagina : {0, 1}) {
+        SCOPED_TRACE(pagina);
+        const int campo = pagina == 0 ? ctlbal::RtgCodigo : ctlbal::FcxCodigo;
+        janela.Abas()->SetCurSel(pagina);
+        QApplication::processEvents();
+        auto* codigo = qobject_cast<QLineEdit*>(janela.Controle(campo));
+        ASSERT_NE(codigo, nullptr);
+        for (int vez = 0; vez < 3; ++vez) {
+            SCOPED_TRACE(vez);
+            QWidget* origem = vez == 0 ? static_cast<QWidget*>(codigo) : static_cast<QWidget*>(janela.Abas());
+            origem->setFocus();
+            QApplication::processEvents();
+            if (vez == 2)
+                QTest::mouseClick(janela.findChild<QPushButton*>(QString::number(ctlbal::LimpaTela)), Qt::LeftButton);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), codigo);
+            EXPECT_EQ(codigo->text(), QString());
+            QTest::keyClicks(QApplication::focusWidget(), "1001");
+            EXPECT_EQ(codigo->text(), QStringLiteral("1001"));
+            codigo->clear();
+        }
+    }
+}

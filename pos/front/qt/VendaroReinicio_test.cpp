@@ -44,16 +44,16 @@ public:
     explicit VizinhosContados(CZTAppInfo*) {}
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
         ++cancelamentos;
-        itens = tela.Itens().size();
-        cabecalho = tela.Cabecalho();
+        itens = tela.Venda().itens.size();
+        cabecalho = tela.Venda().cupom;
         if (!CancelaCupom()) return false;
-        for (REG_DPL_CX_CI& item : tela.Itens()) item.cCancelado = 1;
-        REG_DPL_CX_CC gravado = tela.Cabecalho();
+        for (REG_DPL_CX_CI& item : tela.Venda().itens) item.cCancelado = 1;
+        REG_DPL_CX_CC gravado = tela.Venda().cupom;
         gravado.cStatus = 1;
         if (gravado.lNumeroCupom != 0 && gravado.iDataEmissao != 0) {
             CVendaroDados dados;
-            dados.GravaCupomFiscal(tela.AppInfo().GetCodigoEmpresa(), gravado, &tela.Itens(), &tela.Parcelas(),
-                                   &tela.Cheques(), tela.TextoCupom());
+            dados.GravaCupomFiscal(tela.AppInfo().GetCodigoEmpresa(), gravado, &tela.Venda().itens, &tela.Venda().parcelas,
+                                   &tela.Venda().cheques, tela.Venda().textoCupom);
         }
         return true;
     }
@@ -104,9 +104,9 @@ protected:
     static void VendeItens(CVendaroFormViewLogica& logica, int n, int32_t coo) {
         ASSERT_TRUE(AbreCupom("", "", ""));
         logica.Venda().cupomAberto = true;
-        logica.Cabecalho().lNumeroCupom = coo;
-        logica.Cabecalho().iDataEmissao = 9479;
-        logica.Cabecalho().iPonteiroECF = 1;
+        logica.Venda().cupom.lNumeroCupom = coo;
+        logica.Venda().cupom.iDataEmissao = 9479;
+        logica.Venda().cupom.iPonteiroECF = 1;
         for (int i = 1; i <= n; ++i) {
             _REG_JQIMP_ITEM_CUPOM item{};
             item.vPrecoUnitario.int64 = 10000 * i;
@@ -150,7 +150,7 @@ TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
         CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 3, coo);
         // The consumer the opening identified, mirrored with the header.
-        venda.TextoCupom() = "MARIA DA SILVA";
+        venda.Venda().textoCupom = "MARIA DA SILVA";
         ASSERT_TRUE(venda.GravaCupomCabecalho());
     }
     ASSERT_EQ(COO(), coo);
@@ -222,7 +222,7 @@ TEST_F(ReinicioImpressoraTeste, FailedCancellationKeepsTheSale) {
     logica.ReiniciaCupom();
     EXPECT_EQ(m_vizinhos->cancelamentos, 1);
     EXPECT_TRUE(logica.Venda().cupomAberto);
-    EXPECT_EQ(logica.Itens().size(), 3u);
+    EXPECT_EQ(logica.Venda().itens.size(), 3u);
     EXPECT_EQ(logica.Fita().size(), 3u);
     EXPECT_TRUE(tela.lista.empty());
     EXPECT_EQ(LeCupomItens().size(), 3u);
@@ -267,7 +267,7 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
         CVendaroFormViewLogica venda(tela, *m_vizinhos, m_impressora, *m_app);
         char coo[16] = {};
         NumeroCupom(coo);
-        venda.TextoCupom() = "MARIA DA SILVA";   // the consumer the opening identified
+        venda.Venda().textoCupom = "MARIA DA SILVA";   // the consumer the opening identified
         VendeItens(venda, 3, std::atoi(coo) + 1);
         const char pronto = 'k';
         if (::write(canal[1], &pronto, 1) != 1) ::_exit(3);
@@ -392,7 +392,7 @@ TEST_F(ReinicioImpressoraTeste, PendingItemWaitsForThePrintersItemCount) {
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
     EXPECT_EQ(m_vizinhos->cancelamentos, 0);
     EXPECT_FALSE(logica.Venda().cupomAberto);
-    EXPECT_TRUE(logica.Itens().empty());
+    EXPECT_TRUE(logica.Venda().itens.empty());
     EXPECT_EQ(Valor("ItensCupom"), itensAntes);
     EXPECT_EQ(Valor("ItemPendente").size(), sizeof(REG_DPL_CX_CI));
     Controle("");

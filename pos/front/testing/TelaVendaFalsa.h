@@ -171,7 +171,7 @@ public:
     }
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
         chamadas.push_back("CancelaCupomFiscal");
-        itensNoCancelamento = tela.Itens().size();
+        itensNoCancelamento = tela.Venda().itens.size();
         return cancelamentoOk;
     }
     void OnFinalizaResumido(CVendaroFormViewLogica&) override { chamadas.push_back("OnFinalizaResumido"); }

@@ -204,8 +204,20 @@ bool CControlesQt::Habilitado(int controle) {
     return w && w->isEnabled();
 }
 
+namespace {
+
+// A field the closing's logic gives the focus to is reached as Tab or its Alt
+// letter reaches it: its text selected, so that what is typed next replaces
+// it (a field focused already gets no focus event to select it).
+void FocaSelecionando(QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+    if (auto* campo = qobject_cast<QLineEdit*>(w)) campo->selectAll();
+}
+
+}  // namespace
+
 void CControlesQt::Foca(int controle) {
-    if (QWidget* w = Controle(controle)) w->setFocus();
+    if (QWidget* w = Controle(controle)) FocaSelecionando(w);
 }
 
 void CControlesQt::Encerra(bool confirmado) {
@@ -364,7 +376,7 @@ bool CVendaroPainelControle::PaginaHabilitada(int pagina) { return m_abas->isTab
 
 void CVendaroPainelControle::FocaControlePagina(int pagina, int controle) {
     if (QWidget* p = m_abas->widget(pagina))
-        if (auto* w = p->findChild<QWidget*>(QString::number(controle))) w->setFocus();
+        if (auto* w = p->findChild<QWidget*>(QString::number(controle))) FocaSelecionando(w);
 }
 
 void CVendaroPainelControle::Encerra(bool confirmado) {
@@ -660,7 +672,7 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     connect(findChild<QLineEdit*>(QString::number(kParValor)), &QLineEdit::textEdited, this,
             [this] { m_logica->OnChangeValor(); });
     connect(recebido, &QLineEdit::textEdited, this, [this] { m_logica->OnChangeRecebido(); });
-    for (int c : {kParDescontoEspecial, kParCondicao, kParRecebido})
+    for (int c : {kParDescontoEspecial, kParCondicao, kParRecebido, kParValor})
         findChild<QLineEdit*>(QString::number(c))->installEventFilter(this);
     connect(findChild<QPushButton*>(QString::number(kParAlterar)), &QPushButton::clicked, this, [this] {
         m_logica->OnAlterarParcela();
@@ -705,6 +717,8 @@ bool CVendaroTabParcelas::eventFilter(QObject* alvo, QEvent* evento) {
             Preenche();
         } else if (c == kParRecebido) {
             m_logica->OnKillFocusRecebido();
+        } else if (c == kParValor) {
+            m_logica->OnKillFocusValor();
         }
         m_emMensagem = false;
     }

@@ -361,6 +361,75 @@ TEST_F(FechamentoQt, LetraDeCadaRotuloDasParcelasLevaAoSeuCampo) {
     EXPECT_EQ(cliques, 0);
 }
 
+// The instalments page reached with F9 (the key its tab shows) puts the
+// focus in the condition field with its text selected, as Alt and its letter
+// would: Alt+C there, then what the operator types, replaces the condition
+// shown instead of joining it.
+TEST_F(FechamentoQt, F9NasParcelasSelecionaACondicaoQueODigitadoSubstitui) {
+    AbreVenda({100000});
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
+    m_telaPerfil.GetVenda().cupom.iPonteiroCondicoesPgto = 0;
+    m_telaPerfil.GetVenda().condicaoPagamento = 20;
+    m_telaPerfil.GetVenda().formaPagamento = kCarne;
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    QTest::keyClick(&painel, Qt::Key_F7);
+    ASSERT_NE(abas->currentIndex(), kPagParcelas);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &painel, Qt::Key_F9);
+    QApplication::processEvents();
+    ASSERT_EQ(abas->currentIndex(), kPagParcelas);
+    auto* condicao = Widget<QLineEdit>(*abas->widget(kPagParcelas), kParCondicao);
+    ASSERT_NE(condicao, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), condicao);
+    const QString antes = condicao->text();
+    ASSERT_FALSE(antes.isEmpty());
+    EXPECT_EQ(condicao->selectedText(), antes);
+    QTest::keyClick(condicao, Qt::Key_C, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), condicao);
+    QTest::keyClicks(condicao, "C9");
+    EXPECT_EQ(condicao->text(), QStringLiteral("C9"));
+}
+
+// The instalment's value (10,00, the coupon's) left with a text that is no
+// amount ("abc") is refused there with the invalid-value box, and the field
+// shows the instalment's value again; the focus stays in it.
+TEST_F(FechamentoQt, ValorDaParcelaQueNaoEDinheiroERecusadoAoSair) {
+    AbreVenda({100000});
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
+    m_telaPerfil.GetVenda().cupom.iPonteiroCondicoesPgto = 0;
+    m_telaPerfil.GetVenda().condicaoPagamento = 20;
+    m_telaPerfil.GetVenda().formaPagamento = kCarne;
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QWidget& pagina = *painel.Parcelas();
+    auto* valor = Widget<QLineEdit>(pagina, kParValor);
+    ASSERT_NE(valor, nullptr);
+    QTest::keyClick(&painel, Qt::Key_F9);
+    // The operator picks the instalment in the list.
+    auto* lista = Widget<QTreeWidget>(pagina, kParLista);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->topLevelItemCount(), 1);
+    lista->setCurrentItem(nullptr);
+    lista->setCurrentItem(lista->topLevelItem(0));
+    ASSERT_EQ(TextoDe(pagina, kParValor), "10,00");
+    QTest::mouseClick(valor, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), valor);
+    valor->selectAll();
+    QTest::keyClicks(valor, "abc");
+    const size_t antes = m_caixas->shown().size();
+    QTest::keyClick(valor, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(m_caixas->shown().size(), antes + 1);
+    EXPECT_EQ(UltimaCaixa().rfind("Valor inválido: \"abc\"", 0), 0u) << UltimaCaixa();
+    EXPECT_EQ(TextoDe(pagina, kParValor), "10,00");
+    EXPECT_EQ(QApplication::focusWidget(), valor);
+}
+
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     AbreVenda({100000});
     m_telaPerfil.GetVenda().condicaoPagamento = 1;
