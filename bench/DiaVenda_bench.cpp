@@ -263,7 +263,7 @@ struct Caixa {
 
     // F9 on a screen without a coupon: the till makes the coupon's header,
     // opens it on the printer and sells the item into it.
-    bool AbreComItem() { return VendeItem() && logica.Venda().cupomAberto && logica.Itens().size() == 1; }
+    bool AbreComItem() { return VendeItem() && logica.Venda().cupomAberto && logica.Venda().itens.size() == 1; }
     // The product field's lookup by code (the last product in file order), then F9.
     bool VendeItem() {
         const std::string codigo = std::to_string(1000 + kProdutos);
@@ -602,7 +602,7 @@ void BM_VendaItem(benchmark::State& state) {
                 cpusPorPosicao[static_cast<size_t>(i)].push_back(cpus.back());
                 escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             }
-            if (caixa.logica.Itens().size() != static_cast<size_t>(kItensCupom)) {
+            if (caixa.logica.Venda().itens.size() != static_cast<size_t>(kItensCupom)) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }
