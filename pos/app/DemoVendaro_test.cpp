@@ -1271,13 +1271,13 @@ TEST_F(DemoVendaroTeste, PasswordsTheShopChangesAfterTheOpeningHoldFromTheNextSt
         EXPECT_FALSE(TentaLogin(d, caixas, "GERENTE", kSenhasLoja[0].publicada));
         EXPECT_TRUE(TentaLogin(d, caixas, "SUPERVISOR", kSenhasLoja[2].nova));
     }));
-    ASSERT_EQ(caixa.tela->Logica().Itens().size(), 1u);
-    EXPECT_NE(caixa.tela->Logica().Itens()[0].cDescontoEmPercentual, 0);
+    ASSERT_EQ(caixa.tela->Logica().Venda().itens.size(), 1u);
+    EXPECT_NE(caixa.tela->Logica().Venda().itens[0].cDescontoEmPercentual, 0);
     // The manager's new password approves one too.
     ASSERT_NO_FATAL_FAILURE(VendeComDesconto(caixa, [&](QDialog* d) {
         EXPECT_TRUE(TentaLogin(d, caixas, "GERENTE", kSenhasLoja[0].nova));
     }));
-    ASSERT_EQ(caixa.tela->Logica().Itens().size(), 2u);
+    ASSERT_EQ(caixa.tela->Logica().Venda().itens.size(), 2u);
 
     // Changed again while the till runs: the next approval takes the newest.
     ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), "SUPERVISOR", "Outra-Vez-3"));
@@ -1285,7 +1285,7 @@ TEST_F(DemoVendaroTeste, PasswordsTheShopChangesAfterTheOpeningHoldFromTheNextSt
         EXPECT_FALSE(TentaLogin(d, caixas, "SUPERVISOR", kSenhasLoja[2].nova));
         EXPECT_TRUE(TentaLogin(d, caixas, "SUPERVISOR", "Outra-Vez-3"));
     }));
-    EXPECT_EQ(caixa.tela->Logica().Itens().size(), 3u);
+    EXPECT_EQ(caixa.tela->Logica().Venda().itens.size(), 3u);
     // No box but the refusals: every login was checked on the central database.
     for (const auto& c : caixas.shown())
         if (c.text != kRecusaUsuario) ADD_FAILURE() << Cp1252ToUtf8(c.text);
