@@ -142,10 +142,20 @@ int main(int argc, char** argv) {
     Escreve(empresa + ": cópia dos dados na versão " + std::to_string(dados) + " em " + copia.string());
     hr = base.AtualizaVersoes(kVersaoDadosAtual, dados, 0);
     uint16_t depois = 0;
-    if (hr != S_OK || FAILED(base.GetVersoes(&sistema, &depois, &inicial)) || depois != kVersaoDadosAtual)
-        return Falha("a atualização da versão " + std::to_string(dados) + " parou (resultado " + std::to_string(hr) +
-                     "); o motivo está em " + CTabrinNomesArquivos::CaminhoLog(empresa) + ", a cópia em " +
-                     copia.string());
+    if (hr != S_OK || FAILED(base.GetVersoes(&sistema, &depois, &inicial)) || depois != kVersaoDadosAtual) {
+        std::string texto = "a atualização da versão " + std::to_string(dados) + " parou (resultado " +
+                            std::to_string(hr) + "); o motivo está em " + CTabrinNomesArquivos::CaminhoLog(empresa) +
+                            ", a cópia em " + copia.string() + ".";
+        // A data file cut short or unreadable stops the step that converts
+        // it: named, with what the administrator does about it.
+        const std::string& danificado = base.DanificadoNaAtualizacao();
+        if (!danificado.empty())
+            texto += " O arquivo " + danificado +
+                     " está danificado (não é um número inteiro de registros ou não pôde ser lido): restaure-o de"
+                     " uma cópia de segurança anterior ao dano ou mova-o para fora da pasta (os registros dele"
+                     " deixam de existir para o sistema) e rode este comando de novo.";
+        return Falha(texto);
+    }
     Escreve(empresa + ": dados atualizados da versão " + std::to_string(dados) + " para a " + std::to_string(depois) +
             ".");
     return 0;

@@ -69,6 +69,7 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
     if (::fstat(origem.Fd(), &st) != 0 || st.st_size % c.tamanhoAntigo != 0) {
         origem.Fecha();
         log("Falha ao ler do arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO));
+        j.Danificado(caminho);
         return CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO;
     }
     CDescritor destino = j.CriaTrabalho(nome);
@@ -84,6 +85,7 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
         ssize_t n = ::read(origem.Fd(), entrada.data() + guardados, entrada.size() - guardados);
         if (n < 0) {
             log("Falha ao ler do arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_LER));
+            j.Danificado(caminho);
             erro = CJornalAtualizacao::ERRO_ATUALIZA_LER;
             break;
         }
@@ -148,6 +150,7 @@ int DivideLogCOO(CJornalAtualizacao& j, const CJornalAtualizacao::Log& log) {
     if (!origem.Aberto() || ::fstat(origem.Fd(), &st) != 0 || st.st_size % kTamanhoLogV2 != 0) {
         origem.Fecha();
         log("Falha ao abrir o arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO));
+        j.Danificado(caminho);
         return CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO;
     }
     std::map<uint16_t, std::pair<std::string, CDescritor>> meses;
@@ -159,6 +162,7 @@ int DivideLogCOO(CJornalAtualizacao& j, const CJornalAtualizacao::Log& log) {
         if (n != kTamanhoLogV2) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_LER;
             log("Falha ao ler do arquivo " + caminho + ". Erro=" + std::to_string(erro));
+            j.Danificado(caminho);
             break;
         }
         if (pos == 0) continue;
@@ -239,6 +243,7 @@ static HRESULT PassoAtualizacao(CMestreBase& base, uint16_t de,
         j.Mestre(kMestre);
     }
     if (r != 0) {
+        base.AnotaDanificadoNaAtualizacao(j.Danificado());
         j.Descarta();
         return CMestreBase::GeraHResultErro(r);
     }

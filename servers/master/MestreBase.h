@@ -63,6 +63,10 @@ public:
     // version to this build's, one step per version, and the finishing of a
     // step that a crash interrupted after its journal was committed.
     HRESULT AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, uint16_t usDataInicialsistema);
+    // The data file the last failed upgrade step could not read whole (cut,
+    // unreadable), or empty.
+    const std::string& DanificadoNaAtualizacao() const { return m_danificadoNaAtualizacao; }
+    void AnotaDanificadoNaAtualizacao(const std::string& caminho) { m_danificadoNaAtualizacao = caminho; }
     HRESULT AtualizaV1ParaV2();
     HRESULT AtualizaV2ParaV3();
     HRESULT AtualizaV3ParaV4();
@@ -226,6 +230,7 @@ private:
     HRESULT GravaDataInicialHoje();
 
     std::string m_empresa;
+    std::string m_danificadoNaAtualizacao;
     int32_t m_sessao = 0;
     uint16_t m_usuario = 0;
     bool m_inicializado = false;

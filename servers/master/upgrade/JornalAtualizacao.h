@@ -50,6 +50,10 @@ public:
     void Apaga(const std::string& nome) { m_apagar.push_back(nome); }
     // Records the master record's work file, put in place last.
     void Mestre(const std::string& nome) { m_mestre = nome; }
+    // The data file this step could not read whole (cut, unreadable), for the
+    // administrator's message; empty when the step failed otherwise.
+    void Danificado(const std::string& caminho) { m_danificado = caminho; }
+    const std::string& Danificado() const { return m_danificado; }
 
     // Commits the journal and applies it: 0 or the step's error number.
     int Confirma();
@@ -74,6 +78,7 @@ private:
     Log m_log;
     std::vector<Troca> m_trocas;
     std::vector<std::string> m_apagar;
+    std::string m_danificado;
     std::string m_mestre;
     std::vector<std::string> m_criados;
 };

@@ -285,4 +285,27 @@ TEST_F(QuatroServidores, SegundaAtualizacaoSimultaneaRecusada) {
     EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), kVersaoDadosAtual);
 }
 
+// A folder at version 9 whose day file of coupons is cut 50 bytes short: the
+// upgrade stops, and the command says which file and what the administrator
+// does; with the file moved out of the folder, the next run ends the upgrade.
+TEST_F(QuatroServidores, ArquivoDanificadoNaAtualizacaoENomeadoComOQueFazer) {
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    const std::string saida = m_root.path() + "atualiza.txt";
+    const std::string atualiza = ZtSourceDir() + "scripts/atualiza-dados LOJA " + ZtBinDir() + " >" + saida + " 2>&1";
+    EsvaziaPasta(m_pasta);
+    EscreveFixtura(m_pasta, 9, 9);
+    const std::string cortado = m_pasta + "261213CC.DAT";
+    ASSERT_EQ(::truncate(cortado.c_str(), static_cast<off_t>(fs::file_size(cortado)) - 50), 0);
+    EXPECT_NE(std::system(atualiza.c_str()), 0);
+    const std::string dito = Conteudo(saida);
+    // The terminal's text is UTF-8: only its plain letters are compared.
+    EXPECT_NE(dito.find("O arquivo " + cortado + " est"), std::string::npos) << dito;
+    EXPECT_NE(dito.find("mova-o para fora da pasta"), std::string::npos) << dito;
+    EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), 9);
+
+    fs::rename(cortado, m_root.path() + "261213CC.DAT");
+    ASSERT_EQ(std::system(atualiza.c_str()), 0) << Conteudo(saida);
+    EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), kVersaoDadosAtual);
+}
+
 }  // namespace
