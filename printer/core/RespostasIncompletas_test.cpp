@@ -91,6 +91,22 @@ const std::vector<Consulta>& Consultas() {
              *figura = std::to_string(item);
              return ok;
          }},
+        {"InicioFimCOOsMFD",
+         {"Bematech_FI_InicioFimCOOsMFD", "Elgin_InicioFimCOOsMFD", "ECF_InicioFimCOOsMFD",
+          "rRetornarInformacao_ECF_Daruma", "EPSON_Obter_Dados_Jornada"},
+         [](std::string* figura) {
+             char primeiro[64] = {}, ultimo[64] = {};
+             const bool ok = InicioFimCOOsMFD(primeiro, ultimo);
+             *figura = std::string(primeiro) + "/" + ultimo;
+             return ok;
+         }},
+        // The counters a brand keeps (null: the brand keeps none, nothing is asked).
+        {"NumeroOperacoesNaoFiscais",
+         {"Bematech_FI_NumeroOperacoesNaoFiscais", nullptr, nullptr, "rRetornarInformacao_ECF_Daruma", nullptr},
+         [](std::string* figura) { return Texto(NumeroOperacoesNaoFiscais, figura); }},
+        {"ContadorRelatoriosGerenciais",
+         {"Bematech_FI_ContadorRelatoriosGerenciaisMFD", nullptr, nullptr, "rRetornarInformacao_ECF_Daruma", nullptr},
+         [](std::string* figura) { return Texto(ContadorRelatoriosGerenciais, figura); }},
         {"DadosUltimaReducaoZ",
          {"Bematech_FI_DadosUltimaReducaoMFD", "Elgin_DadosUltimaReducaoMFD", "ECF_DadosUltimaReducaoMFD",
           "rRetornarDadosReducaoZ_ECF_Daruma", "EPSON_Obter_Dados_Ultima_RZ"},
@@ -167,6 +183,7 @@ protected:
 TEST_P(RespostasIncompletas, CadaConsultaFalhaSemFiguraInteiraENaoDaZero) {
     const Marca& marca = kMarcas[GetParam()];
     for (const Consulta& consulta : Consultas()) {
+        if (!consulta.funcoes[GetParam()]) continue;
         const std::string funcao = consulta.funcoes[GetParam()];
         std::string inteira;
         ASSERT_TRUE(consulta.chama(&inteira)) << marca.nome << " " << consulta.exportacao;
