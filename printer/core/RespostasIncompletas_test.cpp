@@ -197,6 +197,15 @@ TEST_P(RespostasIncompletas, CadaConsultaFalhaSemFiguraInteiraENaoDaZero) {
             Controle(resposta.linha(funcao, marca.sucesso) + " once\n", "2026-03-11 09:00:00");
             EXPECT_TRUE(consulta.chama(&figura));
             EXPECT_EQ(figura, inteira);
+            // Asked three times: two answers so and the third whole give the
+            // figure; three so fail the export, and the next call reads whole.
+            Controle(resposta.linha(funcao, marca.sucesso) + " 2\n", "2026-03-11 09:00:00");
+            EXPECT_TRUE(consulta.chama(&figura)) << "after two damaged answers";
+            EXPECT_EQ(figura, inteira);
+            Controle(resposta.linha(funcao, marca.sucesso) + " 3\n", "2026-03-11 09:00:00");
+            EXPECT_FALSE(consulta.chama(&figura)) << "after three damaged answers, read as " << figura;
+            EXPECT_TRUE(consulta.chama(&figura)) << "the call after three damaged answers";
+            EXPECT_EQ(figura, inteira);
             Controle("", "2026-03-11 09:00:00");
         }
     }
