@@ -147,6 +147,55 @@ TEST_P(CartaoMeiaNoite, CashCouponPaidAfterMidnightIsInItsOpeningDaysFiles) {
     EXPECT_TRUE(noArquivo) << "the coupon is in its opening day's file";
 }
 
+// A coupon opened at 23:58 and cancelled while open at 00:01 (the control
+// panel; the manager sells, so no supervisor is asked) is its opening day's too: the journal holds it
+// dated 15/06 at 23:58, and the movements file of 15/06 has it, cancelled,
+// with the journal's figures.
+TEST_P(CartaoMeiaNoite, CouponCancelledAfterMidnightIsInItsOpeningDaysFiles) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam().nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        {
+            CRelogiosDia antes(15, 6, 2026, 23, 58);
+            e.VendeItem("1004", "", "");
+            e.VendeItem("1008", "", "");
+        }
+        {
+            CRelogiosDia depois(16, 6, 2026, 0, 1);
+            e.caixas->AnswerPart("cancel", IDYES);
+            dia_roteiro::CancelaNoPainel(e, -1, false);
+            QApplication::processEvents();
+            if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        }
+        CRelogiosDia volta(15, 6, 2026, 23, 59);
+        e.Espera("Movimentos por ECF", [&](QDialog* d) {
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
+            e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
+        });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(GetParam().pastaEstado) + "/mfd.txt"));
+    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(cf, jornal.rend());
+    EXPECT_EQ(cf->data, 20260615);
+    EXPECT_EQ(cf->hora, 235800);
+    std::vector<std::string> linhas =
+        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", GetParam().serie, "15062026"));
+    ASSERT_GT(linhas.size(), 2u);
+    linhas.pop_back();   // the signature
+    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+    std::string cancelado;
+    for (const auto& l : linhas)
+        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == cf->coo)
+            cancelado = CamposFiscais("R04", l).at("cancelado");
+    EXPECT_EQ(cancelado, "S") << "the cancelled coupon is in its opening day's file";
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, CartaoMeiaNoite, ::testing::ValuesIn(MarcasDia()),
                          [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });
 

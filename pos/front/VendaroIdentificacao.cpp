@@ -549,16 +549,17 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     }
     log.vVendaBrutaUltimaZ = reducao.vVendaBruta.int64;
 
-    // The document's COO and CCF as the printer gives them, or no entry: a
-    // counter read as 0 would file a document that never was.
+    // The document's counters as the printer gives them, or no entry: a COO
+    // read as 0 would file a document that never was, a report counter read
+    // as 0 would tell a report as a linked receipt. (A brand that keeps no
+    // GNF or CRG answers success and nothing: 0.)
     char coo[32] = {}, ccf[32] = {}, gnf[32] = {}, crg[32] = {};
-    while (!::NumeroCupom(coo) || !::ContadorCupomFiscal(ccf)) {
+    while (!::NumeroCupom(coo) || !::ContadorCupomFiscal(ccf) || !::NumeroOperacoesNaoFiscais(gnf) ||
+           !::ContadorRelatoriosGerenciais(crg)) {
         if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoSimRepete) ==
             Repeticao::Desiste)
             return;
     }
-    ::NumeroOperacoesNaoFiscais(gnf);
-    ::ContadorRelatoriosGerenciais(crg);
     log.lCOO = Contador(coo);
     log.lCCF = static_cast<int32_t>(Contador(ccf));
     log.lGNF = static_cast<int32_t>(Contador(gnf));

@@ -398,6 +398,28 @@ TEST_F(IdentificacaoTeste, CooLogCounterNotReadIsAskedAgainAndNeverWrittenAsZero
     EXPECT_EQ(LogsLocais().size(), 1u);
 }
 
+// The report counter of an entry (it tells a TEF receipt printed as a report
+// in the movements file) comes whole from the printer or the operator is
+// asked: three damaged answers never file it as 0.
+TEST_F(IdentificacaoTeste, CooLogReportCounterNotReadWholeIsAskedAgain) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().iPonteiroECF = 1;
+    Controle("clock 2026-12-14 10:20:30\n");
+    ASSERT_TRUE(AberturaDoDia());
+    char linha[] = "RELATORIO";
+    ASSERT_TRUE(RelatorioGerencial(linha));   // the day's first managerial report: CRG 1
+    ASSERT_TRUE(FechaRelatorioGerencial());
+    Controle("clock 2026-12-14 10:20:30\nanswer Bematech_FI_ContadorRelatoriosGerenciaisMFD letters 3\n");
+    m_caixas->QueueAnswer(IDYES);
+    m_logica->RegistraLogCOO(2);
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoImpressoraNaoResponde);
+    const auto logs = LogsLocais();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].lCRG, 1u);
+}
+
 // ---------------------------------------------------------------- pending closing and collection
 
 TEST_F(IdentificacaoTeste, DayBegunYesterdayIsPendingUnlessTheCallerAllowsIt) {

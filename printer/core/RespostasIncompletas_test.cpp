@@ -91,6 +91,22 @@ const std::vector<Consulta>& Consultas() {
              *figura = std::to_string(item);
              return ok;
          }},
+        {"InicioFimCOOsMFD",
+         {"Bematech_FI_InicioFimCOOsMFD", "Elgin_InicioFimCOOsMFD", "ECF_InicioFimCOOsMFD",
+          "rRetornarInformacao_ECF_Daruma", "EPSON_Obter_Dados_Jornada"},
+         [](std::string* figura) {
+             char primeiro[64] = {}, ultimo[64] = {};
+             const bool ok = InicioFimCOOsMFD(primeiro, ultimo);
+             *figura = std::string(primeiro) + "/" + ultimo;
+             return ok;
+         }},
+        // The counters a brand keeps (null: the brand keeps none, nothing is asked).
+        {"NumeroOperacoesNaoFiscais",
+         {"Bematech_FI_NumeroOperacoesNaoFiscais", nullptr, nullptr, "rRetornarInformacao_ECF_Daruma", nullptr},
+         [](std::string* figura) { return Texto(NumeroOperacoesNaoFiscais, figura); }},
+        {"ContadorRelatoriosGerenciais",
+         {"Bematech_FI_ContadorRelatoriosGerenciaisMFD", nullptr, nullptr, "rRetornarInformacao_ECF_Daruma", nullptr},
+         [](std::string* figura) { return Texto(ContadorRelatoriosGerenciais, figura); }},
         {"DadosUltimaReducaoZ",
          {"Bematech_FI_DadosUltimaReducaoMFD", "Elgin_DadosUltimaReducaoMFD", "ECF_DadosUltimaReducaoMFD",
           "rRetornarDadosReducaoZ_ECF_Daruma", "EPSON_Obter_Dados_Ultima_RZ"},
@@ -167,6 +183,7 @@ protected:
 TEST_P(RespostasIncompletas, CadaConsultaFalhaSemFiguraInteiraENaoDaZero) {
     const Marca& marca = kMarcas[GetParam()];
     for (const Consulta& consulta : Consultas()) {
+        if (!consulta.funcoes[GetParam()]) continue;
         const std::string funcao = consulta.funcoes[GetParam()];
         std::string inteira;
         ASSERT_TRUE(consulta.chama(&inteira)) << marca.nome << " " << consulta.exportacao;
@@ -179,6 +196,15 @@ TEST_P(RespostasIncompletas, CadaConsultaFalhaSemFiguraInteiraENaoDaZero) {
             // One answer so, then a whole one: the whole figure.
             Controle(resposta.linha(funcao, marca.sucesso) + " once\n", "2026-03-11 09:00:00");
             EXPECT_TRUE(consulta.chama(&figura));
+            EXPECT_EQ(figura, inteira);
+            // Asked three times: two answers so and the third whole give the
+            // figure; three so fail the export, and the next call reads whole.
+            Controle(resposta.linha(funcao, marca.sucesso) + " 2\n", "2026-03-11 09:00:00");
+            EXPECT_TRUE(consulta.chama(&figura)) << "after two damaged answers";
+            EXPECT_EQ(figura, inteira);
+            Controle(resposta.linha(funcao, marca.sucesso) + " 3\n", "2026-03-11 09:00:00");
+            EXPECT_FALSE(consulta.chama(&figura)) << "after three damaged answers, read as " << figura;
+            EXPECT_TRUE(consulta.chama(&figura)) << "the call after three damaged answers";
             EXPECT_EQ(figura, inteira);
             Controle("", "2026-03-11 09:00:00");
         }

@@ -619,8 +619,18 @@ int32_t CBemaFamilia::MapaResumo() { return ChamaSemArgumento("MapaResumo"); }
 
 int32_t CBemaFamilia::InicioFimCOOsMFD(char* primeiro, char* ultimo) {
     auto f = Funcao<FnTT>("InicioFimCOOsMFD");
-    if (!f) return 1;
-    return f(primeiro, ultimo) == kSucessoFornecedor ? 0 : 1;
+    if (!f || !primeiro || !ultimo) return 1;
+    // Six digits each, read into buffers of ours: the day's first and last
+    // COO go to the day's summary, where an empty one would read as 0.
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor inicio(7), fim(7);
+        if (f(inicio.Dados(), fim.Dados()) != kSucessoFornecedor) return 1;
+        if (!FiguraInteira(inicio.Texto(), 6) || !FiguraInteira(fim.Texto(), 6)) continue;
+        CopiaParaCaller(primeiro, inicio.Texto());
+        CopiaParaCaller(ultimo, fim.Texto());
+        return 0;
+    }
+    return 1;
 }
 
 int32_t CBemaFamilia::GrandeTotal(char* valor) { return LeFigura("GrandeTotal", 18, valor); }

@@ -171,6 +171,17 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
         AguardaGerenciadorTEF(pai, redeTEF);
         return falha();
     };
+    // The paper is out: the operator is asked to change it; true when the
+    // receipt is to be printed again.
+    const auto trocaPapel = [&](const std::string& status) {
+        TravarTeclado(false);
+        const std::string texto = status + "\n\r\n\r" +
+                                  "Orientação: Troque a bobina de papel para concluir o processo.." + "\n\r" +
+                                  "\n\r" + "Tentar novamente? ";
+        if (pergunta(texto) != IDYES) return false;
+        preparaReimpressao();
+        return true;
+    };
 
     while (true) {
         // A pass over the whole receipt.
@@ -186,12 +197,7 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
 
             std::string status;
             if (SemPapelTEF(status)) {
-                TravarTeclado(false);
-                const std::string texto = status + "\n\r\n\r" +
-                                          "Orientação: Troque a bobina de papel para concluir o processo.." +
-                                          "\n\r" + "\n\r" + "Tentar novamente? ";
-                if (pergunta(texto) != IDYES) return desiste();
-                preparaReimpressao();
+                if (!trocaPapel(status)) return desiste();
                 fimDoPasso = true;
                 continue;
             }
@@ -206,8 +212,14 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
                     ++proxima;
                     continue;
                 }
-                // A line the printer refused is not printed: the operator is
-                // asked as when the printer does not answer.
+                // A line the printer refused is not printed: the paper that
+                // ran out under it is told as such, anything else as a
+                // printer that does not answer.
+                if (SemPapelTEF(status)) {
+                    if (!trocaPapel(status)) return desiste();
+                    fimDoPasso = true;
+                    continue;
+                }
             }
             TravarTeclado(false);
             if (pergunta(naoResponde) != IDYES) return desiste();

@@ -41,6 +41,24 @@ protected:
     }
 };
 
+// The paper runs out under line 2 (the status read before it answered
+// without one, the line refused): the operator is told to change the paper,
+// not that the printer does not answer, and the receipt prints again.
+TEST_F(BematechRelatorio, PapelAcabaDuranteALinhaPedeATrocaDaBobina) {
+    CupomPagoComCartao();
+    // The paper sensor's reading fails before lines 1 and 2; line 2 is refused.
+    Controle("status 128 0\nfail Bematech_FI_RetornoImpressoraMFD 0 2\n"
+             "fail Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF -27 once after 1\n");
+    m_caixas->QueueAnswer(IDYES);
+    m_aoEsperar = [this](DWORD ms) {
+        if (ms == 8000) Controle("");   // the operator changed the roll
+    };
+    ASSERT_TRUE(Imprime());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_NE(m_caixas->last().text.find("Troque a bobina de papel"), std::string::npos) << m_caixas->last().text;
+    EXPECT_FALSE(InputBlocked());
+}
+
 TEST_F(BematechRelatorio, ComprovanteDeTresLinhasNoVinculado) {
     CupomPagoComCartao();
     const size_t antes = Fita().size();

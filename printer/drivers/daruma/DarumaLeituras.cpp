@@ -307,8 +307,9 @@ int32_t CDaruma::MapaResumo() { return FalhaStub(); }
 
 int32_t CDaruma::InicioFimCOOsMFD(char* primeiro, char* ultimo) {
     std::string inicio, fim;
-    if (LeInformacao(27, 7, &inicio) != 0) return 1;
-    if (LeInformacao(26, 7, &fim) != 0) return 1;
+    // Six digits each: an empty or garbled one would read as COO 0.
+    if (LeFigura(27, 7, &inicio) != 0) return 1;
+    if (LeFigura(26, 7, &fim) != 0) return 1;
     CopiaComTerminador(primeiro, inicio, 6);
     CopiaComTerminador(ultimo, fim, 6);
     return 0;

@@ -396,11 +396,9 @@ int32_t CEpson::MapaResumo() {
 }
 
 int32_t CEpson::InicioFimCOOsMFD(char* primeiro, char* ultimo) {
-    auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Jornada");
-    if (!f) return 1;
-    CBufferEpson buffer(68);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string inicio = Campo(buffer.Texto(), 28, 6);
+    // The day's first COO: six digits of the day's answer, or none.
+    std::string inicio;
+    if (LeCampoFigura("EPSON_Obter_Dados_Jornada", 34, 28, 6, &inicio) != 0) return 1;
     char coo[16] = {};
     if (NumeroCupom(coo) != 0) return 1;
     const std::string fim(coo, strnlen(coo, 6));
