@@ -223,7 +223,8 @@ std::map<std::string, std::string> Fotografia(const std::string& raiz) {
 }
 
 // The files that differ between two pictures of a folder, by name.
-std::string Diferencas(const std::map<std::string, std::string>& antes, const std::map<std::string, std::string>& depois) {
+using Fotos = std::map<std::string, std::string>;
+std::string Diferencas(const Fotos& antes, const Fotos& depois) {
     std::string nomes;
     for (const auto& [nome, conteudo] : antes) {
         const auto d = depois.find(nome);

@@ -595,7 +595,8 @@ ResultadoInstalacao AdotaCopiaInstalacao() {
     // The original's root: the store's installation folder less the part
     // the installation adds under ZT_ROOT.
     const std::string sufixo = r.pastaInstalacao.substr(raiz.size());
-    if (pastaStore.size() <= sufixo.size() || pastaStore.compare(pastaStore.size() - sufixo.size(), sufixo.size(), sufixo) != 0) {
+    if (pastaStore.size() <= sufixo.size() ||
+        pastaStore.compare(pastaStore.size() - sufixo.size(), sufixo.size(), sufixo) != 0) {
         r.erro = "a pasta " + pastaStore + " do arquivo de configurações não é a de uma instalação do caixa";
         return r;
     }
