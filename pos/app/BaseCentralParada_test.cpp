@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
@@ -101,6 +103,12 @@ TEST_F(BaseCentralParada, TheSynchronisationGivesUpWithinItsBoundWithTheRetryBox
     ASSERT_TRUE(dia.ExecutaCom(2, [&](Estado& e) {
         VendeDuasUnidades(e, "1004");
         if (!servidor.Para()) return false;
+        // Without a bound the synchronisation would wait for ever: the server
+        // resumed after 90 s turns that into a measured failure below.
+        std::promise<void> fim;
+        std::thread vigia([&servidor, terminou = fim.get_future()]() mutable {
+            if (terminou.wait_for(std::chrono::seconds(90)) == std::future_status::timeout) servidor.Continua();
+        });
         e.caixas->AnswerPart("tentar novamente", IDNO);
         const auto inicio = std::chrono::steady_clock::now();
         // The menu's synchronisation; its dialog never opens: the connection
@@ -108,6 +116,8 @@ TEST_F(BaseCentralParada, TheSynchronisationGivesUpWithinItsBoundWithTheRetryBox
         e.caixas->AnswerPart("Deseja prosseguir", IDYES);
         e.Menu(cmd::Sincronizar);
         segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        fim.set_value();
+        vigia.join();
         if (!servidor.Continua()) return false;
         fitaDepois = dia_roteiro::Sincroniza(e);
         return !e.Tela()->Logica().Venda().cupomAberto;

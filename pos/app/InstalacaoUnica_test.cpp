@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,167 @@ TEST_F(OutrosProgramas, AnotherInstallationsRealTillRunningDoesNotStopIt) {
     std::string caixas;
     for (const std::string& c : m_dia.CaixasMostradas()) caixas += c + "\n";
     EXPECT_EQ(caixas.find("sendo executado"), std::string::npos) << caixas;
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the installation in another folder: the whole ZT_ROOT copied as
+// a backup restored elsewhere keeps a settings store that names the
+// original's folder. The copy's till refuses to start, naming both folders
+// and the command that adopts it, and writes nothing anywhere, whether the
+// original is there or gone (a new computer); `zt-instala --adota-copia`
+// refuses while the original's till runs, then makes the store the copy's,
+// and the copy sells with its records in its own folder.
+class CopiaDaInstalacao : public CDiaRoteiroTeste {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        if (!m_outra.empty()) std::filesystem::remove_all(m_outra, ec);
+        if (!m_guardada.empty()) std::filesystem::remove_all(m_guardada, ec);
+        CDiaRoteiroTeste::TearDown();
+    }
+    std::string m_outra, m_guardada;
+};
+
+// Every regular file below `raiz` with its content.
+std::map<std::string, std::string> Fotografia(const std::string& raiz) {
+    std::map<std::string, std::string> arquivos;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(raiz, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) arquivos[it->path().string()] = Le(it->path().string());
+    return arquivos;
+}
+
+// The files that differ between two pictures of a folder, by name.
+using Fotos = std::map<std::string, std::string>;
+std::string Diferencas(const Fotos& antes, const Fotos& depois) {
+    std::string nomes;
+    for (const auto& [nome, conteudo] : antes) {
+        const auto d = depois.find(nome);
+        if (d == depois.end() || d->second != conteudo) nomes += nome + "\n";
+    }
+    for (const auto& [nome, conteudo] : depois)
+        if (!antes.count(nome)) nomes += nome + " (novo)\n";
+    return nomes;
+}
+
+// The real till started on `raiz`: what it said before it ended (or was
+// ended once it said why it refuses).
+std::string InicioRecusado(const std::string& raiz, const std::string& saida) {
+    const pid_t programa =
+        IniciaPrograma(ZtBinDir() + "Vendaro", {}, {{"ZT_ROOT", raiz}, {"QT_QPA_PLATFORM", "offscreen"}}, saida);
+    if (programa <= 0) return {};
+    bool vivo = true;
+    for (int i = 0; i < 3000 && Le(saida).find("zt-instala") == std::string::npos; ++i) {
+        int estado = 0;
+        if (::waitpid(programa, &estado, WNOHANG) == programa) {
+            vivo = false;
+            break;
+        }
+        ::usleep(10000);
+    }
+    if (vivo) {
+        ::kill(programa, SIGKILL);
+        EsperaPrograma(programa);
+    }
+    return Le(saida);
+}
+
+int Adota(const std::string& raiz, const std::string& saida) {
+    return EsperaPrograma(IniciaPrograma(ZtBinDir() + "zt-instala", {"--adota-copia"}, {{"ZT_ROOT", raiz}}, saida));
+}
+
+TEST_F(CopiaDaInstalacao, TheCopyRefusesUntilAdoptedThenSellsInItsOwnFolder) {
+    int fiscais = 0;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) { return VendeUmaUnidade(e, fiscais); })) << Falhas();
+    ASSERT_EQ(fiscais, 1);
+    const std::string raiz = ZtPath("");   // the copy, where the till runs from here on
+    const std::string sufixo = "c/ZT Rezoruvi/Tovra ECF/";
+    char modelo[] = "/tmp/zt-original-XXXXXX";
+    ASSERT_NE(::mkdtemp(modelo), nullptr);
+    m_outra = std::string(modelo) + "/";   // the original installation
+    // The original: this installation copied whole to another folder and
+    // made that folder's (its till closed); this folder then holds a copy
+    // of it, its store naming the original's folder.
+    ASSERT_EQ(EsperaPrograma(IniciaPrograma("/bin/cp", {"-a", raiz + ".", m_outra})), 0);
+    const std::string saidaOriginal = std::string(modelo) + ".adota.txt";
+    ASSERT_EQ(Adota(m_outra, saidaOriginal), 0) << Le(saidaOriginal);
+    std::remove((raiz + "registry.db-wal").c_str());
+    std::remove((raiz + "registry.db-shm").c_str());
+    std::filesystem::copy_file(m_outra + "registry.db", raiz + "registry.db",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    // Started with the original there: refused, both named, nothing written.
+    const auto originalAntes = Fotografia(m_outra), copiaAntes = Fotografia(raiz);
+    const std::string comOriginal = InicioRecusado(raiz, m_root.path() + "com-original.txt");
+    EXPECT_NE(comOriginal.find(m_outra + sufixo), std::string::npos) << comOriginal;
+    EXPECT_NE(comOriginal.find(raiz + sufixo), std::string::npos) << comOriginal;
+    EXPECT_NE(comOriginal.find("zt-instala --adota-copia"), std::string::npos) << comOriginal;
+    // In the copy, only what any start leaves: the diagnostic log that says
+    // why, and the store's side files from reading it (the store unchanged).
+    auto copiaDepois = Fotografia(raiz);
+    for (const std::string& lido : {m_root.path() + "com-original.txt", raiz + "log/Vendaro.log",
+                                    raiz + "registry.db-wal", raiz + "registry.db-shm"})
+        if (!copiaAntes.count(lido)) copiaDepois.erase(lido);
+    EXPECT_EQ(Diferencas(originalAntes, Fotografia(m_outra)), "");
+    EXPECT_EQ(Diferencas(copiaAntes, copiaDepois), "");
+
+    // The original gone (a new computer): the same, not a folder it cannot lock.
+    m_guardada = std::string(modelo) + "-guardada/";
+    std::filesystem::rename(m_outra, m_guardada);
+    const std::string semOriginal = InicioRecusado(raiz, m_root.path() + "sem-original.txt");
+    EXPECT_FALSE(std::filesystem::exists(m_outra));
+    std::filesystem::rename(m_guardada, m_outra);
+    m_guardada.clear();
+    EXPECT_NE(semOriginal.find(m_outra + sufixo), std::string::npos) << semOriginal;
+    EXPECT_NE(semOriginal.find(raiz + sufixo), std::string::npos) << semOriginal;
+    EXPECT_NE(semOriginal.find("zt-instala --adota-copia"), std::string::npos) << semOriginal;
+    EXPECT_EQ(semOriginal.find("travar"), std::string::npos) << semOriginal;
+
+    // The original's till running: the adoption is refused, the store kept.
+    const pid_t original = IniciaPrograma(ZtBinDir() + "Vendaro", {},
+                                          {{"ZT_ROOT", m_outra}, {"QT_QPA_PLATFORM", "offscreen"}},
+                                          std::string(modelo) + ".caixa.txt");
+    ASSERT_GT(original, 0);
+    const auto travada = [&] {
+        const int fd = ::open(m_outra.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool livre = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !livre;
+    };
+    for (int i = 0; i < 3000 && !travada(); ++i) ::usleep(10000);
+    const bool originalTravou = travada();
+    const std::string storeAntes = Le(raiz + "registry.db");
+    const std::string saidaRecusa = m_root.path() + "adota-recusada.txt";
+    const int recusada = Adota(raiz, saidaRecusa);
+    ::kill(original, SIGKILL);
+    EsperaPrograma(original);
+    EXPECT_TRUE(originalTravou) << Le(std::string(modelo) + ".caixa.txt");
+    EXPECT_NE(recusada, 0);
+    EXPECT_NE(Le(saidaRecusa).find("sendo executado"), std::string::npos) << Le(saidaRecusa);
+    EXPECT_EQ(Le(raiz + "registry.db"), storeAntes);
+
+    // Adopted with the original closed: the copy sells, its records in its
+    // own folder, the original's untouched.
+    const auto originalParado = Fotografia(m_outra);
+    const std::string saidaAdota = m_root.path() + "adota.txt";
+    ASSERT_EQ(Adota(raiz, saidaAdota), 0) << Le(saidaAdota);
+    const auto copiaAdotada = Fotografia(raiz);
+    int fiscaisCopia = 0;
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) { return VendeUmaUnidade(e, fiscaisCopia); })) << Falhas();
+    EXPECT_EQ(fiscaisCopia, 2);
+    EXPECT_EQ(Diferencas(originalParado, Fotografia(m_outra)), "");
+    std::string movimentos;
+    for (const auto& [nome, conteudo] : Fotografia(raiz)) {
+        const auto antes = copiaAdotada.find(nome);
+        if (nome.find("MOVJQCX") != std::string::npos && (antes == copiaAdotada.end() || antes->second != conteudo))
+            movimentos += nome + "\n";
+    }
+    EXPECT_NE(movimentos.find(raiz + sufixo), std::string::npos) << movimentos;
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 //   zt-instala --porta PORTA                           (remote activation's TCP port)
 //   zt-instala --pasta-relatorios PASTA                (the servers' reports folder)
 //   zt-instala --base-central CONEXAO                  (the central database only)
+// A copy of an installation made in another folder (or on another computer),
+// run in the copy, with the original's till closed:
+//   zt-instala --adota-copia
 // The data folder defaults to the one of the build's sources. With
 // --relogio-simulado, when this computer's date, or the last due date the
 // demo's payment conditions reach from it, lies outside 1927-2026 (the
@@ -73,12 +76,14 @@ int PassoCertificados(int argc, char** argv) {
         r = InstalaPastaRelatorios(args[0]);
     else if (passo == "--base-central" && args.size() == 1)
         r = InstalaConexaoBaseCentral(args[0]);
+    else if (passo == kOpcaoAdotaCopia && args.empty())
+        r = AdotaCopiaInstalacao();
     else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central" &&
              passo != "--impressora")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
                  "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --revoga-serie SERIE | --revoga-certificado ARQUIVO | "
                  "--refaz-revogados | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
-                 "--pasta-relatorios PASTA | --base-central CONEXAO]";
+                 "--pasta-relatorios PASTA | --base-central CONEXAO | --adota-copia]";
     else
         return -1;
     for (const auto& linha : r.feito) Escreve(linha);

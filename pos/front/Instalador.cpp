@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <openssl/rand.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/Diretorios.h"
@@ -24,6 +26,8 @@
 #include "platform/win/Descritor.h"
 #include "platform/win/EstadoRegistro.h"
 #include "platform/win/IniFile.h"
+#include "platform/win/LoteRegistro.h"
+#include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroArquivoPAF.h"
 #include "printer/core/ImpressoraInstalada.h"
@@ -263,6 +267,23 @@ const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca) {
     return nullptr;
 }
 
+namespace {
+
+// The store of a copy of this installation made in another folder: said with
+// both folders and the command that adopts the copy.
+std::string TextoCopiaDeOutraPasta(const std::string& arquivo, const std::string& pastaStore,
+                                   const std::string& pasta) {
+    return "O arquivo de configurações do caixa " + arquivo + " é desta instalação, mas na pasta " + pastaStore +
+           ", não na pasta de onde o caixa foi iniciado (" + pasta +
+           ").\n\nÉ uma cópia da instalação (uma cópia de segurança restaurada em outra pasta ou em outro "
+           "computador): com ele o caixa gravaria os movimentos na pasta " + pastaStore +
+           ", da outra instalação, e nada será vendido.\n\nPara que o caixa trabalhe nesta pasta, feche o caixa "
+           "da pasta " + pastaStore + " (se ainda for usado) e execute, nesta instalação, zt-instala " +
+           kOpcaoAdotaCopia + ": a configuração passa a ser desta pasta.";
+}
+
+}  // namespace
+
 std::string PastaInstalacaoTovra() { return ComBarra(ZtPath("c/ZT Rezoruvi")) + "Tovra ECF/"; }
 
 std::string TextoConfiguracoesPerdidas() {
@@ -292,15 +313,17 @@ std::string TextoConfiguracoesPerdidas() {
         const std::string daPasta = IdentidadeDaPasta(pasta);
         const std::string doStore = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao, "");
         if (daPasta == doStore) {
-            if (!daPasta.empty()) return {};
-            // Neither has an identity (an installation made before them): the
-            // store must at least name this installation's folder. A relative
-            // path names no folder of its own (the names are the current
-            // folder's), as the till reads it.
+            // The same installation: the store must also name this folder,
+            // the one the till runs from. A copy of the installation (a backup
+            // restored elsewhere, a new computer) keeps the original's
+            // identity and a store that names the original's folder, where the
+            // till would write. A relative path names no folder of its own
+            // (the names are the current folder's), as the till reads it.
             std::string pastaStore = caminhoStore;
             pastaStore.erase(pastaStore.rfind('/') + 1);
             std::error_code erro;
             if (pastaStore.empty() || pastaStore.front() != '/' || fs::equivalent(pastaStore, pasta, erro)) return {};
+            if (!daPasta.empty()) return TextoCopiaDeOutraPasta(arquivo, pastaStore, pasta);
         }
         const auto nome = [](const std::string& id) { return id.empty() ? std::string("nenhuma") : id; };
         // The folder's identity file lost or unreadable is no proof of another
@@ -504,4 +527,122 @@ bool AcertaRelogioSimulado(const SYSTEMTIME& agora, int diasAFrente, std::vector
                         : "A data deste computador está fora de 1927-2026: o Tovra ECF usa um relógio simulado em "
                           "2026 (ZT_DATETIME).");
     return true;
+}
+
+namespace {
+
+// A text value of the store to move to this folder.
+struct SValorCaminho {
+    HKEY raiz;
+    std::string chave;
+    std::string nome;
+    std::string texto;
+};
+
+// The text values below `chave` of `raiz` that begin with `prefixo`, in
+// every key below it.
+void ProcuraCaminhos(HKEY raiz, const std::string& chave, const std::string& prefixo,
+                     std::vector<SValorCaminho>& achados) {
+    HKEY aberta = nullptr;
+    if (RegOpenKeyExA(raiz, chave.c_str(), 0, KEY_READ, &aberta) != ERROR_SUCCESS) return;
+    std::vector<std::string> nomes, subchaves;
+    for (DWORD i = 0;; ++i) {
+        char nome[1024];
+        DWORD tamanho = sizeof nome, tipo = 0;
+        const LONG r = RegEnumValueA(aberta, i, nome, &tamanho, nullptr, &tipo, nullptr, nullptr);
+        if (r == ERROR_NO_MORE_ITEMS || (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)) break;
+        if (r == ERROR_SUCCESS && tipo == REG_SZ) nomes.emplace_back(nome, tamanho);
+    }
+    for (DWORD i = 0;; ++i) {
+        char nome[1024];
+        DWORD tamanho = sizeof nome;
+        const LONG r = RegEnumKeyExA(aberta, i, nome, &tamanho, nullptr, nullptr, nullptr, nullptr);
+        if (r != ERROR_SUCCESS) break;
+        subchaves.emplace_back(nome, tamanho);
+    }
+    if (!IsPredefinedKey(aberta)) RegCloseKey(aberta);
+    for (const std::string& nome : nomes) {
+        const std::string texto = LeStringRegistry(raiz, chave, nome, "");
+        if (texto.rfind(prefixo, 0) == 0) achados.push_back({raiz, chave, nome, texto});
+    }
+    for (const std::string& sub : subchaves)
+        ProcuraCaminhos(raiz, chave.empty() ? sub : chave + "\\" + sub, prefixo, achados);
+}
+
+// Whether another process holds the lock the till takes on `caminho` (a
+// folder, or a file of one); an absent one is held by no one. Held by this
+// process until `fd` is closed, so the other till cannot start meanwhile.
+bool TravadaPorOutro(const std::string& caminho, bool pasta, CDescritor& fd) {
+    fd = CDescritor(::open(caminho.c_str(), (pasta ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
+    return ::flock(fd.Fd(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+ResultadoInstalacao AdotaCopiaInstalacao() {
+    ResultadoInstalacao r;
+    r.pastaInstalacao = PastaInstalacaoTovra();
+    const std::string raiz = ComBarra(ZtPath(""));
+    std::string motivo;
+    if (EstadoArmazenamentoRegistro(&motivo) != EEstadoRegistro::Integro) {
+        r.erro = "o arquivo de configurações " + CaminhoArmazenamentoRegistro() + " não existe ou não pode ser lido" +
+                 (motivo.empty() ? std::string() : " (" + motivo + ")");
+        return r;
+    }
+    std::string pastaStore = PegaDiretorioInstalacao(kModuloCaixa);
+    pastaStore.erase(pastaStore.rfind('/') + 1);
+    std::error_code ec;
+    if (pastaStore.empty() || pastaStore.front() != '/') {
+        r.erro = "o arquivo de configurações não tem a pasta de uma instalação do caixa";
+        return r;
+    }
+    if (fs::equivalent(pastaStore, r.pastaInstalacao, ec)) {
+        r.erro = "o arquivo de configurações já é desta pasta (" + r.pastaInstalacao + "): nada a adotar";
+        return r;
+    }
+    const std::string daPasta = IdentidadeDaPasta(r.pastaInstalacao);
+    const std::string doStore = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao, "");
+    if (daPasta.empty() || daPasta != doStore) {
+        r.erro = "o arquivo de configurações não é de uma cópia desta instalação (identidade " +
+                 (doStore.empty() ? std::string("nenhuma") : doStore) + " no arquivo, " +
+                 (daPasta.empty() ? std::string("nenhuma") : daPasta) + " na pasta " + r.pastaInstalacao + ")";
+        return r;
+    }
+    // The original's root: the store's installation folder less the part
+    // the installation adds under ZT_ROOT.
+    const std::string sufixo = r.pastaInstalacao.substr(raiz.size());
+    if (pastaStore.size() <= sufixo.size() ||
+        pastaStore.compare(pastaStore.size() - sufixo.size(), sufixo.size(), sufixo) != 0) {
+        r.erro = "a pasta " + pastaStore + " do arquivo de configurações não é a de uma instalação do caixa";
+        return r;
+    }
+    const std::string raizOriginal = pastaStore.substr(0, pastaStore.size() - sufixo.size());
+    // The original's till running (either of its locks held): it still
+    // writes there, and the copy would take its printer and movements.
+    CDescritor travaRaiz, travaPasta;
+    if (TravadaPorOutro(raizOriginal, true, travaRaiz) ||
+        TravadaPorOutro(pastaStore + "Tovra ECF Duplano.trava", false, travaPasta)) {
+        r.erro = "o caixa da instalação original (" + raizOriginal +
+                 ") está sendo executado: feche-o antes de adotar a cópia";
+        return r;
+    }
+    std::vector<SValorCaminho> valores;
+    for (HKEY chave : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) ProcuraCaminhos(chave, "", raizOriginal, valores);
+    CLoteRegistro lote;
+    for (const SValorCaminho& v : valores) {
+        const std::string novo = raiz + v.texto.substr(raizOriginal.size());
+        if (GravaStringRegistry(v.raiz, v.chave, v.nome, novo) != ERROR_SUCCESS) {
+            r.erro = "não foi possível gravar " + v.chave + "\\" + v.nome;
+            return r;
+        }
+    }
+    if (!lote.Conclui()) {
+        r.erro = "não foi possível gravar o arquivo de configurações " + CaminhoArmazenamentoRegistro();
+        return r;
+    }
+    r.feito.push_back("Cópia da instalação de " + raizOriginal + " adotada nesta pasta: " + raiz + " (" +
+                      std::to_string(valores.size()) + " caminhos da configuração)");
+    r.ok = true;
+    return r;
 }

@@ -61,6 +61,18 @@ std::string PastaInstalacaoTovra();
 // first time. The till then ends and sells nothing.
 std::string TextoConfiguracoesPerdidas();
 
+// A copy of the installation (its folder copied whole to another path, or
+// to another computer) keeps a store that names the original's folder; the
+// till refuses it at its start. `zt-instala --adota-copia`, run on the copy,
+// makes the store the copy's: every path of the store under the original's
+// folder (ZT_ROOT) is moved to the same path under this one. Refused, with
+// nothing written, when the store is not this installation's (another
+// identity), already names this folder, names a folder that is no
+// installation's, or when the original's till is running (its folder lock
+// held).
+inline constexpr const char* kOpcaoAdotaCopia = "--adota-copia";
+ResultadoInstalacao AdotaCopiaInstalacao();
+
 // `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
 // With `pastaProgramas`, the files the installed-files list names are copied
 // from there into the installation folder (the list itself always is). With

@@ -726,11 +726,13 @@ TEST_F(MovimentoCupons, OLogDeCOOCortadoOuApagadoPerdeAsEntradasDosCuponsGravado
         SCOPED_TRACE(c.empresa);
         for (int32_t coo : {501, 502}) {
             const int32_t ccf = coo - 490;
-            entrada(c.empresa, coo, ccf, 5);
-            entrada(c.empresa, coo, ccf, 18);
+            ASSERT_NO_FATAL_FAILURE(entrada(c.empresa, coo, ccf, 5));
+            ASSERT_NO_FATAL_FAILURE(entrada(c.empresa, coo, ccf, 18));
             CupomEmMemoria cupom = CupomDeExemplo(coo);
             cupom.cabecalho.lNumeroCCF = ccf;
-            if (c.cupons) ASSERT_TRUE(Grava(cupom, c.empresa));
+            if (c.cupons) {
+                ASSERT_TRUE(Grava(cupom, c.empresa));
+            }
         }
         ASSERT_TRUE(m_dados.LogCOOIncompleto(c.empresa, 3).Vazio());
         ASSERT_NO_FATAL_FAILURE(c.muda(c.empresa));
