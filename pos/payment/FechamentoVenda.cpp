@@ -489,6 +489,9 @@ void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
     m_venda.cupom.vValorDescEspeciais += d;
     m_venda.cupom.vValorTotal -= d;
     m_venda.cupom.vValorRecebido -= d;
+    // The card's receipt is linked to what the card paid on the coupon:
+    // printers that check the linked amount refuse the amount asked before.
+    m_textoValor = DigitosCentavos(m_venda.parcelas[m_indiceTEF].vValorParcela);
 }
 
 // The subtotal the screen shows and the sale's total give the coupon's
