@@ -290,8 +290,40 @@ TEST_P(DescontoCartaoMarcas, PrintedStoredAndExportedAgreeOnTotalReceivedAndChan
     ASSERT_TRUE(base.Abre(&erro)) << erro;
     SFormasSeed formas;
     ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca(marca.nome),
+                                                      &erro);
+    ASSERT_EQ(erro, "");
+    ASSERT_EQ(itens.size(), 1u);
+    const int64_t aPagar = itens[0].bruto - itens[0].desconto + itens[0].acrescimo;
     const std::string pasta = marca.pastaEstado;
+    // The coupon printed since `antes` and what it must have been paid with:
+    // what the window makes of the typing, then the card's instalment, the
+    // total and what was received lowered by the discount.
+    const auto esperadoDe = [&](const std::vector<SDocumentoJornal>& documentos, size_t antes,
+                                const SDocumentoJornal** cupom, SPagamentoEsperado* esperado) {
+        *cupom = nullptr;
+        for (size_t i = antes; i < documentos.size(); ++i)
+            if (documentos[i].tipo == "CF") *cupom = &documentos[i];
+        if (!*cupom) return std::string("nenhum cupom impresso");
+        const std::vector<std::string> cabeca = Divide((*cupom)->texto.substr(0, (*cupom)->texto.find('\n')), ' ');
+        if (cabeca.size() <= 7) return std::string("cabeçalho do cupom ilegível");
+        std::string e;
+        if (!EsperadoResumido(formas, caso.esperados, aPagar, cupom_esperado::DiaMais(cabeca[7], 0), esperado, &e))
+            return e;
+        bool cartao = false;
+        for (SParcelaEsperada& p : esperado->parcelas)
+            if (p.forma == formas.primeiroCartao) {
+                p.valor -= kDesconto;
+                p.recebido -= kDesconto;
+                cartao = true;
+            }
+        if (!cartao) return std::string("sem parcela de cartão");
+        esperado->total -= kDesconto;
+        esperado->recebido -= kDesconto;
+        return std::string();
+    };
     size_t documentosAntes = 0;
+    std::string local;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         documentosAntes = JornalImpressora(pasta).size();
         e.caixas->AnswerPart("nota promiss", IDNO);
@@ -302,39 +334,22 @@ TEST_P(DescontoCartaoMarcas, PrintedStoredAndExportedAgreeOnTotalReceivedAndChan
         EsperaAdministradora(e);
         Pressiona(e, Qt::Key_F6);
         if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        // The till's own files, before the upload takes them.
+        const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
+        const SDocumentoJornal* cupom = nullptr;
+        SPagamentoEsperado esperado;
+        local = esperadoDe(documentos, documentosAntes, &cupom, &esperado);
+        if (local.empty()) local = ConferePagamentoLocal(kEmpresaDemo, cupom->coo, esperado);
         dia_roteiro::Sincroniza(e);
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_EQ(local, "");
 
-    const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca(marca.nome),
-                                                      &erro);
-    ASSERT_EQ(erro, "");
-    ASSERT_EQ(itens.size(), 1u);
-    const int64_t aPagar = itens[0].bruto - itens[0].desconto + itens[0].acrescimo;
     const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
     const SDocumentoJornal* cupom = nullptr;
-    for (size_t i = documentosAntes; i < documentos.size(); ++i)
-        if (documentos[i].tipo == "CF") cupom = &documentos[i];
-    ASSERT_NE(cupom, nullptr);
-    const std::vector<std::string> cabeca = Divide(cupom->texto.substr(0, cupom->texto.find('\n')), ' ');
-    ASSERT_GT(cabeca.size(), 7u);
-    // What the window makes of the typing, then the card's instalment, the
-    // total and what was received lowered by the discount.
     SPagamentoEsperado esperado;
-    ASSERT_TRUE(EsperadoResumido(formas, caso.esperados, aPagar, cupom_esperado::DiaMais(cabeca[7], 0), &esperado,
-                                 &erro))
-        << erro;
-    bool cartao = false;
-    for (SParcelaEsperada& p : esperado.parcelas)
-        if (p.forma == formas.primeiroCartao) {
-            p.valor -= kDesconto;
-            p.recebido -= kDesconto;
-            cartao = true;
-        }
-    ASSERT_TRUE(cartao);
-    esperado.total -= kDesconto;
-    esperado.recebido -= kDesconto;
+    ASSERT_EQ(esperadoDe(documentos, documentosAntes, &cupom, &esperado), "");
     EXPECT_EQ(ConferePagamento(base, kEmpresaDemo, formas, documentos, *cupom, esperado), "")
         << ::testing::PrintToString(dia.CaixasMostradas()) << cupom->texto;
     const auto exportadas = LinhasCSV(cupom_esperado::TextoExportacao(cupom->coo));
