@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -257,6 +259,114 @@ TEST_F(DescontoCartaoDemo, ACardDiscountLowersTotalAndReceivedAlike) {
     ASSERT_GT(exportadas.front().size(), 13u);
     EXPECT_EQ(exportadas.front()[12], "0,46");
 }
+
+// The same discount on every brand, on a card paying all, and on a card
+// paying 2,00 with 10,00 in cash for the rest: the card's instalment is 0,46
+// less, the cash keeps its change, so the coupon received 0,46 less than what
+// was handed over and the change printed is what the cash gave beyond the
+// discounted total.
+struct SDescontoMisto {
+    const char* nome;
+    std::vector<std::pair<std::string, char>> digitados;   // as typed in window 125
+    std::vector<SDigitadoResumido> esperados;               // the same, for the expectation
+};
+class DescontoCartaoMarcas : public ZtRootTest,
+                             public ::testing::WithParamInterface<std::tuple<SMarcaDia, SDescontoMisto>> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_P(DescontoCartaoMarcas, PrintedStoredAndExportedAgreeOnTotalReceivedAndChange) {
+    constexpr int64_t kDesconto = 46;
+    const SMarcaDia& marca = std::get<0>(GetParam());
+    const SDescontoMisto& caso = std::get<1>(GetParam());
+    SOpcoesDia opcoes;
+    opcoes.marca = marca.nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    SFormasSeed formas;
+    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca(marca.nome),
+                                                      &erro);
+    ASSERT_EQ(erro, "");
+    ASSERT_EQ(itens.size(), 1u);
+    const int64_t aPagar = itens[0].bruto - itens[0].desconto + itens[0].acrescimo;
+    const std::string pasta = marca.pastaEstado;
+    // The coupon printed since `antes` and what it must have been paid with:
+    // what the window makes of the typing, then the card's instalment, the
+    // total and what was received lowered by the discount.
+    const auto esperadoDe = [&](const std::vector<SDocumentoJornal>& documentos, size_t antes,
+                                const SDocumentoJornal** cupom, SPagamentoEsperado* esperado) {
+        *cupom = nullptr;
+        for (size_t i = antes; i < documentos.size(); ++i)
+            if (documentos[i].tipo == "CF") *cupom = &documentos[i];
+        if (!*cupom) return std::string("nenhum cupom impresso");
+        const std::vector<std::string> cabeca = Divide((*cupom)->texto.substr(0, (*cupom)->texto.find('\n')), ' ');
+        if (cabeca.size() <= 7) return std::string("cabeçalho do cupom ilegível");
+        std::string e;
+        if (!EsperadoResumido(formas, caso.esperados, aPagar, cupom_esperado::DiaMais(cabeca[7], 0), esperado, &e))
+            return e;
+        bool cartao = false;
+        for (SParcelaEsperada& p : esperado->parcelas)
+            if (p.forma == formas.primeiroCartao) {
+                p.valor -= kDesconto;
+                p.recebido -= kDesconto;
+                cartao = true;
+            }
+        if (!cartao) return std::string("sem parcela de cartão");
+        esperado->total -= kDesconto;
+        esperado->recebido -= kDesconto;
+        return std::string();
+    };
+    size_t documentosAntes = 0;
+    std::string local;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        documentosAntes = JornalImpressora(pasta).size();
+        e.caixas->AnswerPart("nota promiss", IDNO);
+        e.VendeItem("1004", "", "");
+        CGerenciadorTEFTeste::Controle("aprova desconto=" + std::to_string(kDesconto) + "\n");
+        FechaResumido(e, caso.digitados);
+        EsperaCartao(e);
+        EsperaAdministradora(e);
+        Pressiona(e, Qt::Key_F6);
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        // The till's own files, before the upload takes them.
+        const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
+        const SDocumentoJornal* cupom = nullptr;
+        SPagamentoEsperado esperado;
+        local = esperadoDe(documentos, documentosAntes, &cupom, &esperado);
+        if (local.empty()) local = ConferePagamentoLocal(kEmpresaDemo, cupom->coo, esperado);
+        dia_roteiro::Sincroniza(e);
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_EQ(local, "");
+
+    const std::vector<SDocumentoJornal> documentos = JornalImpressora(pasta);
+    const SDocumentoJornal* cupom = nullptr;
+    SPagamentoEsperado esperado;
+    ASSERT_EQ(esperadoDe(documentos, documentosAntes, &cupom, &esperado), "");
+    EXPECT_EQ(ConferePagamento(base, kEmpresaDemo, formas, documentos, *cupom, esperado), "")
+        << ::testing::PrintToString(dia.CaixasMostradas()) << cupom->texto;
+    const auto exportadas = LinhasCSV(cupom_esperado::TextoExportacao(cupom->coo));
+    ASSERT_FALSE(exportadas.empty());
+    ASSERT_GT(exportadas.front().size(), 13u);
+    EXPECT_EQ(exportadas.front()[12], "0,46");
+}
+
+const SDescontoMisto kDescontosMistos[] = {
+    {"CartaoTodo", {{"", 'r'}}, {{'r', -1}}},
+    {"CartaoEDinheiroComTroco", {{"200", 'r'}, {"1000", 'd'}}, {{'r', 200}, {'d', 1000}}},
+};
+INSTANTIATE_TEST_SUITE_P(Marcas, DescontoCartaoMarcas,
+                         ::testing::Combine(::testing::ValuesIn(MarcasDia()), ::testing::ValuesIn(kDescontosMistos)),
+                         [](const ::testing::TestParamInfo<std::tuple<SMarcaDia, SDescontoMisto>>& i) {
+                             return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Marcas, FormasPagamentoDemo, ::testing::ValuesIn(MarcasDia()),
                          [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });

@@ -213,6 +213,49 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
     }
 }
 
+// A card approved with 2,50 off, the closing killed once the card was kept
+// on the printer, the next start in a fresh process: the coupon stands
+// stored with the discount, its total and what it received 2,50 less (cash
+// 25,00 for 22,30 and the card 20,00 less the discount), the card confirmed.
+TEST_F(FechamentoQueda, DescontoDeCartaoMortoDepoisDaImpressoraFicaNoCupom) {
+    const char* pontos[] = {morte::FechamentoReciboTEF, morte::TEFConfirmando, morte::FechamentoTEFConfirmado,
+                            morte::FechamentoParcelasPostadas, morte::FechamentoVendaLimpa};
+    for (const char* ponto : pontos) {
+        SCOPED_TRACE(ponto);
+        Controle("aprova desconto=250\n");
+        AbreVenda({300000, 123000});
+        Parcela(kDinheiro, 223000, 250000);
+        Parcela(kCartao, 200000);
+        m_telaPerfil.GetVenda().cupom.vValorRecebido = 450000;
+        m_telaPerfil.GravaCupomCabecalho();
+        m_telaPerfil.GravaCupomItens();
+        m_telaPerfil.GravaCupomParcelas();
+        m_telaPerfil.GravaCupomCheques();
+        GravaControle();
+        std::ofstream(m_raiz.path() + "subtotal.txt", std::ios::binary) << Moeda(423000);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        ASSERT_TRUE(Morto(Executa("fecha", ponto)));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto razaoToda = Razao();
+        const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        const bool mantido = std::string(ponto) != morte::FechamentoReciboTEF;
+        EXPECT_EQ(gravados[0].cStatus, mantido ? 0 : 1);
+        EXPECT_EQ(razao, (std::vector<std::string>{"APROVADA", mantido ? "CONFIRMADA" : "DESFEITA"}));
+        EXPECT_EQ(gravados[0].vValorTotal, 398000);
+        EXPECT_EQ(gravados[0].vValorRecebido, 425000);
+        EXPECT_EQ(gravados[0].vValorDescEspeciais, 25000);
+        const auto parcelas = ParcelasGravadas(coo);
+        ASSERT_EQ(parcelas.size(), 2u);
+        EXPECT_EQ(parcelas[1].vValorParcela, 175000);
+        EXPECT_EQ(parcelas[1].vValorRecebido, 175000);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_TRUE(EspelhoVazio());
+    }
+}
+
 // The next start's recovery itself killed at each of its own points (the
 // coupon stored from the mirror; the sale exported), then a further start
 // in a fresh process: the coupon ends as an uninterrupted recovery ends it,

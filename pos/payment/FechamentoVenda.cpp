@@ -169,6 +169,7 @@ private:
     bool PreparaPedidoTEF();
     void EnviaPedidoTEF();
     void AplicaDescontoImediato();
+    void DesfazDescontoImediato();
     void CalculaAjuste();
     bool AguardaImpressoraOuDesfaz();
     void PreparaFechamento();
@@ -218,6 +219,7 @@ private:
     std::string m_descricaoTEF; // the TEF form's name, printed with the receipt
     char m_moduloImpressao = 0; // the TEF module the receipt is printed through
     int64_t m_totalAntes = 0;   // the sale's total before the closing wrote the final one
+    int64_t m_descontoTEF = 0;  // the card's immediate discount applied to the sale
     WORD m_ecfSalvo = 0, m_diaSalvo = 0;
 };
 
@@ -490,6 +492,24 @@ void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
     m_venda.cupom.vValorDescEspeciais += d;
     m_venda.cupom.vValorTotal -= d;
     m_venda.cupom.vValorRecebido -= d;
+    m_descontoTEF = d;
+    // The card's receipt is linked to what the card paid on the coupon:
+    // printers that check the linked amount refuse the amount asked before.
+    m_textoValor = DigitosCentavos(m_venda.parcelas[m_indiceTEF].vValorParcela);
+}
+
+// The card undone before the printer's closing took it: its discount goes
+// with it, the sale back as it was before the request.
+void CVendaroPagamento::CFechamento::DesfazDescontoImediato() {
+    if (m_descontoTEF == 0) return;
+    const int64_t d = m_descontoTEF;
+    m_venda.parcelas[m_indiceTEF].vValorParcela += d;
+    m_venda.parcelas[m_indiceTEF].vValorRecebido += d;
+    m_venda.cupom.vValorDescEspeciais -= d;
+    m_venda.cupom.vValorTotal += d;
+    m_venda.cupom.vValorRecebido += d;
+    m_textoValor = DigitosCentavos(m_venda.parcelas[m_indiceTEF].vValorParcela);
+    m_descontoTEF = 0;
 }
 
 // The subtotal the screen shows and the sale's total give the coupon's
@@ -510,6 +530,7 @@ bool CVendaroPagamento::CFechamento::AguardaImpressoraOuDesfaz() {
                                     MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
                                     LeituraResposta::SoNaoDesiste) == Repeticao::Desiste) {
             if (m_qtdTEF > 0 && m_tef) DesfazTEF(*m_tef);
+            DesfazDescontoImediato();
             return false;
         }
         TravarTeclado(true);
@@ -638,6 +659,7 @@ void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
 void CVendaroPagamento::CFechamento::DesfazVendaFechada(const std::vector<REG_DPL_CX_CI>& itensAntes) {
     m_venda.itens = itensAntes;
     m_venda.cupom.vValorTotal = m_totalAntes;
+    DesfazDescontoImediato();
     CLoteRegistro lote;
     GravaEspelho();
     LimpaEtapaFechamento();

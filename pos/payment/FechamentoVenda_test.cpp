@@ -245,6 +245,54 @@ TEST_F(FechamentoVenda, InicioRecusadoDesfazAntesDoProximoPedido) {
     EXPECT_FALSE(CupomAberto());
 }
 
+// A card approved with a discount and undone because the printer would not
+// start the closing: the discount went with the card. The
+// sale is back as it was before the request (total, received, instalment, no
+// special discount), and the next try, approved without one, stores the full
+// amount with no discount.
+TEST_F(FechamentoVenda, DescontoDeCartaoDesfeitoSaiDaVenda) {
+    struct Caso {
+        const char* nome;
+        std::string impressora;
+        std::vector<int> respostas;
+    };
+    const Caso casos[] = {
+        {"inicio recusado", "fail Bematech_FI_IniciaFechamentoCupom -2 once\n", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("aprova desconto=250\naprova\n");
+        AbreVenda({300000});
+        Parcela(kCartao, 300000);
+        m_telaPerfil.GetVenda().cupom.vValorRecebido = 300000;
+        ImpressoraControle(c.impressora);
+        m_perguntas->answers.assign(c.respostas.begin(), c.respostas.end());
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+        ImpressoraControle("");
+        m_perguntas->answers.clear();
+        auto& venda = m_telaPerfil.GetVenda();
+        EXPECT_EQ(venda.cupom.vValorTotal, 300000);
+        EXPECT_EQ(venda.cupom.vValorRecebido, 300000);
+        EXPECT_EQ(venda.cupom.vValorDescEspeciais, 0);
+        ASSERT_EQ(venda.parcelas.size(), 1u);
+        EXPECT_EQ(venda.parcelas[0].vValorParcela, 300000);
+        EXPECT_EQ(venda.parcelas[0].vValorRecebido, 300000);
+        venda.cupomAberto = true;
+        EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
+        const auto razao = Razao();
+        EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),
+                  (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].vValorTotal, 300000);
+        EXPECT_EQ(gravados[0].vValorRecebido, 300000);
+        EXPECT_EQ(gravados[0].vValorDescEspeciais, 0);
+        EXPECT_FALSE(CupomAberto());
+    }
+}
+
 // A sale the store would refuse stops before the printer is asked anything:
 // the coupon stays open and the operator can mend the payment.
 TEST_F(FechamentoVenda, VendaQueALojaRecusaNaoChegaAImpressora) {

@@ -16,6 +16,8 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/LinhasCSV.h"
@@ -89,6 +91,92 @@ std::string Texto(const SChequeEsperado& c) {
            "|" + c.cidade + "|fone " + c.telefone + "]";
 }
 
+// A stored instalment and a stored cheque as the expectation states them.
+SParcelaEsperada ParcelaGuardada(const REG_DPL_CX_CP& p) {
+    SParcelaEsperada g;
+    g.forma = p.iPonteiroFormaPgto;
+    g.tipo = p.cTipoFormaPgto;
+    g.valor = p.vValorParcela / 100;
+    g.recebido = p.vValorRecebido / 100;
+    g.vencimento = DataDMA(p.iDataVencimento);
+    g.tef = p.cFormaPgtoTEF;
+    g.creditoDebito = p.cCreditoDebito;
+    return g;
+}
+
+SChequeEsperado ChequeGuardado(const REG_DPL_CX_CP_CHQ& c) {
+    SChequeEsperado g;
+    g.valor = c.vValorCheque / 100;
+    g.parcela = c.iNrParcela;
+    g.disponivel = DataDMA(c.iDataDisponivel);
+    g.agencia = Campo(c.cAgencia);
+    g.conta = Campo(c.cConta);
+    g.numero = Campo(c.cNrCheque);
+    g.titular = Campo(c.cTitular);
+    g.banco = Campo(c.cCodBanco);
+    g.serie = Campo(c.cSerie);
+    g.cpf = Campo(c.cCNPJ_CPF);
+    g.cidade = Campo(c.cCidade);
+    g.telefone = Campo(c.cTelefone);
+    return g;
+}
+
+// The raw records of one of the company's files at the till (record 0, the
+// file's zero record, kept: the links between files count from it). A file
+// the sending removed reads empty.
+template <class R>
+std::vector<R> RegistrosLocais(const std::string& empresa, uint16_t arquivo) {
+    CZTAppInfo app;
+    CVendaroDados().LeControle(&app.GetControle());
+    std::ifstream e(app.GetNomeArquivo(arquivo, empresa), std::ios::binary);
+    const std::string bruto((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    std::vector<R> r(bruto.size() / sizeof(R));
+    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
+    return r;
+}
+
+// The till's own files while they hold the coupon (the sending removes the
+// files whose records all reached the central database, and the central
+// rows speak for them): its header, instalments and cheques against
+// `esperado`, as the central ones are. How many records hold it.
+template <class Viola>
+int ConfereLocal(const std::string& empresa, int coo, const SPagamentoEsperado& esperado, const Viola& viola,
+                  bool cancelado) {
+    const auto cupons = RegistrosLocais<REG_DPL_CX_CC>(empresa, ARQ_DPL_CX_CC);
+    const auto parcelas = RegistrosLocais<REG_DPL_CX_CP>(empresa, ARQ_DPL_CX_CP);
+    const auto cheques = RegistrosLocais<REG_DPL_CX_CP_CHQ>(empresa, ARQ_DPL_CX_CHQ);
+    int achados = 0;
+    for (size_t r = 1; r < cupons.size(); ++r) {
+        const REG_DPL_CX_CC& c = cupons[r];
+        if (c.lNumeroCupom != coo) continue;
+        ++achados;
+        if (!cancelado && (c.vValorTotal != esperado.total * 100 || c.vValorRecebido != esperado.recebido * 100 ||
+                           c.iQtdParcelas != esperado.parcelas.size() || c.iPonteiroCondicoesPgto != esperado.condicao))
+            viola("pagamento-local", coo,
+                  "no arquivo do caixa total " + Centavos(c.vValorTotal / 100) + ", recebido " +
+                      Centavos(c.vValorRecebido / 100) + ", " + std::to_string(c.iQtdParcelas) + " parcelas, condição " +
+                      std::to_string(c.iPonteiroCondicoesPgto) + "; esperado " + Centavos(esperado.total) + ", " +
+                      Centavos(esperado.recebido) + ", " + std::to_string(esperado.parcelas.size()) + ", " +
+                      std::to_string(esperado.condicao));
+        std::string guardadas, esperadas, guardados, esperados;
+        std::set<int32_t> suas;
+        for (size_t i = 1; i < parcelas.size(); ++i) {
+            if (parcelas[i].lPonteiroCupom != static_cast<int32_t>(r)) continue;
+            suas.insert(static_cast<int32_t>(i));
+            guardadas += Texto(ParcelaGuardada(parcelas[i])) + "; ";
+        }
+        for (const SParcelaEsperada& p : esperado.parcelas) esperadas += Texto(p) + "; ";
+        if (guardadas != esperadas)
+            viola("pagamento-local", coo, "parcelas no arquivo do caixa " + guardadas + "esperadas " + esperadas);
+        for (size_t k = 1; k < cheques.size(); ++k)
+            if (suas.count(cheques[k].lPonteiroParcela)) guardados += Texto(ChequeGuardado(cheques[k])) + "; ";
+        for (const SChequeEsperado& ch : esperado.cheques) esperados += Texto(ch) + "; ";
+        if (guardados != esperados)
+            viola("pagamento-local", coo, "cheques no arquivo do caixa " + guardados + "esperados " + esperados);
+    }
+    return achados;
+}
+
 // The coupon's payments as stored and exported against `esperado`; the
 // printer's against it too (`pagos`: its payment lines; `totalImpresso`:
 // subtotal and the closing's adjustment). A coupon cancelled after its end
@@ -153,14 +241,7 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
         for (size_t i = 0; i < linhas.size(); ++i) {
             const REG_DPL_CX_CP& p = linhas[i].first;
             const std::vector<long long>& colunas = linhas[i].second;
-            SParcelaEsperada g;
-            g.forma = p.iPonteiroFormaPgto;
-            g.tipo = p.cTipoFormaPgto;
-            g.valor = p.vValorParcela / 100;
-            g.recebido = p.vValorRecebido / 100;
-            g.vencimento = DataDMA(p.iDataVencimento);
-            g.tef = p.cFormaPgtoTEF;
-            g.creditoDebito = p.cCreditoDebito;
+            const SParcelaEsperada g = ParcelaGuardada(p);
             const bool colunasIguais = colunas.size() == 3 && colunas[0] == p.iPonteiroFormaPgto &&
                                        colunas[1] == p.vValorParcela && colunas[2] == p.iDataVencimento;
             guardadas += Texto(g) + (colunasIguais ? "" : " (colunas diferentes do registro)") + "; ";
@@ -177,19 +258,7 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
         bool igual = linhas.size() == esperado.cheques.size();
         for (size_t i = 0; i < linhas.size(); ++i) {
             const REG_DPL_CX_CP_CHQ& c = linhas[i].first;
-            SChequeEsperado g;
-            g.valor = c.vValorCheque / 100;
-            g.parcela = c.iNrParcela;
-            g.disponivel = DataDMA(c.iDataDisponivel);
-            g.agencia = Campo(c.cAgencia);
-            g.conta = Campo(c.cConta);
-            g.numero = Campo(c.cNrCheque);
-            g.titular = Campo(c.cTitular);
-            g.banco = Campo(c.cCodBanco);
-            g.serie = Campo(c.cSerie);
-            g.cpf = Campo(c.cCNPJ_CPF);
-            g.cidade = Campo(c.cCidade);
-            g.telefone = Campo(c.cTelefone);
+            const SChequeEsperado g = ChequeGuardado(c);
             const bool colunaIgual = linhas[i].second.size() == 1 && linhas[i].second[0] == c.vValorCheque;
             guardados += Texto(g) + (colunaIgual ? "" : " (coluna diferente do registro)") + "; ";
             igual = igual && colunaIgual && c.vValorCheque % 100 == 0 && i < esperado.cheques.size() &&
@@ -198,6 +267,7 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
         for (const SChequeEsperado& c : esperado.cheques) esperados += Texto(c) + "; ";
         if (!igual) viola("cheque-guardado", coo, "guardados " + guardados + "esperados " + esperados);
     }
+    ConfereLocal(empresa, coo, esperado, viola, cancelado);
     // The export: the header's total (field 9) and received (13) and its
     // instalments' count (19); the instalment lines, the last ones: number,
     // due day, value, received and the form's printed text. The header's
@@ -443,6 +513,18 @@ std::string ConferePagamento(CBaseCentral& base, const std::string& empresa, con
     PagosImpressos(cupom, &pagos, &totalImpresso);
     Confere(s, empresa, formas, cupom.coo, pagos, totalImpresso, esperado, viola);
     return v;
+}
+
+std::string ConferePagamentoLocal(const std::string& empresa, int coo, const SPagamentoEsperado& esperado) {
+    std::string d;
+    const int achados = ConfereLocal(
+        empresa, coo, esperado,
+        [&d](const std::string& regra, int n, const std::string& texto) {
+            d += regra + ": COO " + std::to_string(n) + ": " + texto + "\n";
+        },
+        false);
+    if (achados == 0) d += "pagamento-local: COO " + std::to_string(coo) + ": ausente do arquivo do caixa\n";
+    return d;
 }
 
 std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& empresa,

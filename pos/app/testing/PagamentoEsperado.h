@@ -97,6 +97,12 @@ std::string ConferePagamento(CBaseCentral& base, const std::string& empresa, con
                              const std::vector<SDocumentoJornal>& documentos, const SDocumentoJornal& cupom,
                              const SPagamentoEsperado& esperado);
 
+// The coupon `coo` in the till's own files (header, instalments, cheques)
+// against `esperado`, under rule pagamento-local; asked before the sending
+// removes the files, a coupon they lack is one too. One violation a line;
+// empty when it agrees.
+std::string ConferePagamentoLocal(const std::string& empresa, int coo, const SPagamentoEsperado& esperado);
+
 // Every fiscal coupon of `documentos` that ended printed and stands against
 // what its phase typed (the phase as ConfereCuponsPorFase finds it): those of
 // the summary window (FechamentosResumidos), coupon 3 (its pre-sale's two
@@ -114,7 +120,10 @@ std::string ConferePagamento(CBaseCentral& base, const std::string& empresa, con
 //                        city, phone (a cancelled coupon's too);
 //   condicao-pagamento   the header's payment condition, stored (its
 //                        record) and exported (fields 17 and 18, its code);
-//   pagamento-exportado  the export's total, received and instalment lines.
+//   pagamento-exportado  the export's total, received and instalment lines;
+//   pagamento-local      the till's own files, while they hold the coupon
+//                        (the sending removes them): header, instalments
+//                        and cheques as above.
 // Due days and the cheque's day count from the day the soak set for the
 // run that opened the coupon (the phase's day).
 std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& empresa,
