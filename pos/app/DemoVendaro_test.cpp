@@ -71,6 +71,7 @@
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
+#include <soci/soci.h>
 #include "suite/rostal/RostalLogin.h"
 
 namespace {
@@ -1352,4 +1353,67 @@ TEST_F(DemoVendaroTeste, CentralOutOfReachLeavesTheLocalCopyOfTheUsersAndTheScre
     ASSERT_EQ(caixas.count(), 1u);
     EXPECT_EQ(caixas.last().text, kRecusaUsuario);
     caixa.app.ExitInstance();
+}
+
+// The shop takes the cashier who holds the till out of the company and gives
+// the supervisor a password of its own. The central database answers but
+// refuses the till's session (its user is gone): the users on the till's
+// local copy are not trusted then, so neither the cashier nor a published
+// password gets in, and the box says why instead of "not registered".
+TEST_F(DemoVendaroTeste, ACashierTheShopRemovedOpensNothingAndNoPublishedPasswordApprovesForHim) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    {
+        CaixaDemo demo(std::make_shared<AmbienteDemo>());
+        ASSERT_NO_FATAL_FAILURE(demo.Abre());
+        demo.app.ExitInstance();
+    }
+    {
+    CaixaDemo caixa(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(caixa.Inicia());
+    ASSERT_TRUE(caixa.app.GetAppInfo()->EmpresaAberta());
+    caixa.frame->show();
+    ScriptedMessageBox& caixas = *caixa.caixas;
+    ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
+        EXPECT_TRUE(TentaLogin(d, caixas, "CAIXA", kSenhasLoja[1].publicada));
+    }));
+    ASSERT_EQ(caixa.app.GetAppInfo()->GetControle().iUsuario, 2);
+
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "DELETE FROM usuario_empresa WHERE usuario = 2";
+    }
+    ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), "SUPERVISOR", kSenhasLoja[2].nova));
+    caixas.Clear();
+
+    const auto recusaSemCopia = [&](QDialog* d, const char* usuario, const char* senha) {
+        SCOPED_TRACE(std::string(usuario) + " " + senha);
+        const size_t antes = caixas.count();
+        Digita(Filho(d, 1264), QString::fromLatin1(usuario));
+        Digita(Filho(d, 1265), QString::fromLatin1(senha));
+        QTest::mouseClick(Filho(d, 1), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(caixas.count(), antes + 1);
+        EXPECT_NE(caixas.last().text.find("recusou"), std::string::npos) << Cp1252ToUtf8(caixas.last().text);
+    };
+    ASSERT_NO_FATAL_FAILURE(VendeComDesconto(caixa, [&](QDialog* d) {
+        recusaSemCopia(d, "SUPERVISOR", kSenhasLoja[2].publicada);
+        recusaSemCopia(d, "GERENTE", kSenhasLoja[0].publicada);
+    }));
+    EXPECT_EQ(caixa.tela->Logica().Itens().size(), 0u);
+    ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
+        recusaSemCopia(d, "CAIXA", kSenhasLoja[1].publicada);
+    }));
+    caixa.app.ExitInstance();
+    }
+
+    // The next start says it in the message line, not that the central
+    // database is out of reach.
+    CaixaDemo depois(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(depois.Inicia());
+    const std::string mensagem = depois.tela->GetTexto(ctl::Mensagem);
+    EXPECT_NE(mensagem.find("recusou"), std::string::npos) << Cp1252ToUtf8(mensagem);
+    depois.app.ExitInstance();
 }

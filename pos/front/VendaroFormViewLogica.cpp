@@ -162,8 +162,13 @@ bool CVendaroFormViewLogica::Tecla(ETeclaTela tecla) {
 
 // ---------------------------------------------------------------- start
 
-bool IVendaroVizinhos::CarregaUsuarios(const REG_DPL_CONTROLE& controle) {
-    return CVendaroDados().CarregaUsuarios(controle) == CVendaroDados::EOrigemUsuarios::BaseCentral;
+std::string IVendaroVizinhos::CarregaUsuarios(const REG_DPL_CONTROLE& controle) {
+    switch (CVendaroDados().CarregaUsuarios(controle)) {
+        case CVendaroDados::EOrigemUsuarios::BaseCentral: return {};
+        case CVendaroDados::EOrigemUsuarios::CopiaLocal: return kAvisoUsuariosCopiaLocal;
+        case CVendaroDados::EOrigemUsuarios::Recusada: break;
+    }
+    return kAvisoUsuariosRecusados;
 }
 
 void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
@@ -175,9 +180,9 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     AplicaMestreECF(mestre);
     // The users as the central database holds them now (a password the shop
     // changed holds from this start), else the local copy, which the
-    // message line then names.
+    // message line then names, or none when the central database refused them.
     std::string avisoUsuarios;
-    if (aberta && !m_vizinhos.CarregaUsuarios(m_appInfo.GetControle())) avisoUsuarios = kAvisoUsuariosCopiaLocal;
+    if (aberta) avisoUsuarios = m_vizinhos.CarregaUsuarios(m_appInfo.GetControle());
     if (aberta) {
         if (m_documento) m_documento->CarregaDadosECF();
         REG_DPL_ECF ecf{};

@@ -35,9 +35,10 @@ public:
     virtual void Rastro(const std::string& linha) = 0;
     virtual std::string GetMD5ListaProgramas() = 0;
     // The users the start checks logins on, taken for the session record
-    // (CVendaroDados::CarregaUsuarios): true when they came from the central
-    // database, false when the till's local copy stands.
-    virtual bool CarregaUsuarios(const REG_DPL_CONTROLE& controle);
+    // (CVendaroDados::CarregaUsuarios): empty when they came from the central
+    // database, else what the message line says (the till's local copy
+    // stands, or the central database refused them and no login is taken).
+    virtual std::string CarregaUsuarios(const REG_DPL_CONTROLE& controle);
     // TEF bill payment and the TEF administrative functions (document).
     // The bill payment with a zero amount, for the administrative dialog.
     virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;

@@ -278,8 +278,11 @@ public:
 
     // ---- users (file 40)
     // Where the users, their passwords and rights come from: the central
-    // database whenever it answers, else the till's local copy.
-    enum class EOrigemUsuarios { BaseCentral, CopiaLocal };
+    // database whenever it answers, else the till's local copy; none when
+    // the central database answers but does not deliver them (the till's
+    // session refused, its user taken out of the company, the users not
+    // readable there): the copy is not trusted then and no login is taken.
+    enum class EOrigemUsuarios { BaseCentral, CopiaLocal, Recusada };
     // The one place that decides it, at every start and every login: the
     // bridge rewrites file 40 whole from the central database for the
     // session of `controle` (its company, user and session); when that
@@ -440,6 +443,14 @@ std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linha
 inline constexpr const char* kAvisoUsuariosCopiaLocal =
     "Base central fora de alcance: usuários e senhas da cópia local";
 std::string TextoUsuariosCopiaLocal(const std::string& motivo);
+// What the screen says when the central database answered without the users
+// (CarregaUsuarios' Recusada): the message line at the start, the box of a
+// refused login.
+inline constexpr const char* kAvisoUsuariosRecusados =
+    "A base central recusou os usuários a este caixa: nenhum login é aceito; feche e abra a empresa de novo";
+inline constexpr const char* kTextoUsuariosRecusados =
+    "A base central recusou a sessão deste caixa ou não entregou os usuários da empresa: nenhum usuário é "
+    "aceito, nem pela cópia local. Feche a empresa e abra-a de novo (menu Arquivo).";
 
 // The product and grades of a kit's component, as the price and product
 // lookups take them.

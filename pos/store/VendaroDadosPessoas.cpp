@@ -86,13 +86,19 @@ CVendaroDados::EOrigemUsuarios CVendaroDados::CarregaUsuarios(const REG_DPL_CONT
     // The bridge writes the group whole or leaves the file as it was.
     if (!empresa.empty() && AtualizaCadUsuarios(empresa, controle.iUsuario, controle.lSessao))
         return EOrigemUsuarios::BaseCentral;
+    // Out of reach only when the database itself cannot be opened: one that
+    // opens answered, and a refusal there (the session, its user gone, the
+    // users unreadable) never falls back on the copy it would overrule.
+    std::string causaTexto;
+    CBibliotecaRostal rostal;
+    const auto causa = rostal.Entrada<RostalMotivoFalhaBaseFn>("MotivoFalhaBaseCentral");
+    const bool alcancada = causa && causa(&causaTexto);
     if (motivo) {
-        CBibliotecaRostal rostal;
-        const auto causa = rostal.Entrada<RostalMotivoFalhaBaseFn>("MotivoFalhaBaseCentral");
-        if (!causa || causa(motivo) || motivo->empty())
+        *motivo = causaTexto;
+        if (alcancada || motivo->empty())
             *motivo = "A base central não entregou os usuários desta empresa a este caixa.";
     }
-    return EOrigemUsuarios::CopiaLocal;
+    return alcancada ? EOrigemUsuarios::Recusada : EOrigemUsuarios::CopiaLocal;
 }
 
 std::string TextoUsuariosCopiaLocal(const std::string& motivo) {
@@ -143,8 +149,12 @@ bool CVendaroDados::AutorizaUsuario(const std::string& nome, const std::string& 
     // Every login (the operator change, every supervisor's approval) checks
     // the users as the central database holds them now, when it answers.
     std::string motivo;
-    if (CarregaUsuarios(*controle, &motivo) == EOrigemUsuarios::CopiaLocal && avisoCopiaLocal)
-        *avisoCopiaLocal = TextoUsuariosCopiaLocal(motivo);
+    const EOrigemUsuarios origem = CarregaUsuarios(*controle, &motivo);
+    if (origem == EOrigemUsuarios::Recusada) {
+        MessageBoxA(nullptr, kTextoUsuariosRecusados, "Tovra ECF", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return false;
+    }
+    if (origem == EOrigemUsuarios::CopiaLocal && avisoCopiaLocal) *avisoCopiaLocal = TextoUsuariosCopiaLocal(motivo);
     REG_DPL_USUARIOS u{};
     const std::string empresa = TextoDoCampo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
     if (ValidaUsuario(empresa, nome, senha, &u)) {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/verificador/VerificadorSenha.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +32,14 @@ REG_DPL_VENDEDORES Vendedor(uint16_t ponteiro, const char* codigo) {
     v.iPonteiroVendedor = ponteiro;
     std::strcpy(v.cCodigo, codigo);
     return v;
+}
+
+// These logins are checked on the till's local copy of the users: the
+// central database, which would otherwise rewrite or refuse it, is out of reach.
+void BaseCentralForaDeAlcance() {
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
 }
 
 REG_DPL_USUARIOS Usuario(uint32_t codigo, const char* nome, const char* senha) {
@@ -129,6 +139,7 @@ TEST_F(Pessoas, UsuariosPermissoes) {
 }
 
 TEST_F(Pessoas, ValidaEAutorizaUsuario) {
+    ASSERT_NO_FATAL_FAILURE(BaseCentralForaDeAlcance());
     REG_DPL_USUARIOS sup = Usuario(7, "SUPERVISORA-LONGA", "Segredo"), vazio = Usuario(8, "VAZIO", nullptr);
     sup.cTodosDireitos = 1;
     sup.cEnterComoTab = 1;
@@ -182,6 +193,7 @@ TEST_F(Pessoas, ValidaEAutorizaUsuario) {
 }
 
 TEST_F(Pessoas, NomeDeDezoitoLetrasCortadoEmDezessete) {
+    ASSERT_NO_FATAL_FAILURE(BaseCentralForaDeAlcance());
     REG_DPL_USUARIOS u = Usuario(5, "", "abc");
     std::memset(u.cNome, 'N', sizeof u.cNome);   // no terminator in the field
     EscreveArquivo(Caminho(ARQ_DPL_USUARIOS), std::vector<REG_DPL_USUARIOS>{u});
@@ -229,6 +241,7 @@ TEST_F(Pessoas, CadaCadastroCortadoENomeadoENaoSeAbre) {
 // A cut users file lets nobody in, not even with the right password, and
 // the refusal names the file instead of "not registered".
 TEST_F(Pessoas, ArquivoDeUsuariosCortadoNaoDeixaEntrarENomeiaOArquivo) {
+    ASSERT_NO_FATAL_FAILURE(BaseCentralForaDeAlcance());
     const std::string caminho = Caminho(ARQ_DPL_USUARIOS);
     EscreveArquivo(caminho, std::vector<REG_DPL_USUARIOS>{Usuario(6, "ANA", "senha"), Usuario(7, "BIA", "outra")});
     REG_DPL_USUARIOS u{};

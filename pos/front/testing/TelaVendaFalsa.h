@@ -15,6 +15,7 @@
 #include "platform/win/Registry.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
 
 // The message texts of the source tree installed in the test's ZT_ROOT.
 inline void InstalaMensagensTeste(const std::string& raiz) {
@@ -183,7 +184,9 @@ public:
     // The central database's users stand in for these screens' company,
     // which has no central session; false: the local copy.
     bool usuariosDaBaseCentral = true;
-    bool CarregaUsuarios(const REG_DPL_CONTROLE&) override { return usuariosDaBaseCentral; }
+    std::string CarregaUsuarios(const REG_DPL_CONTROLE&) override {
+        return usuariosDaBaseCentral ? std::string() : std::string(kAvisoUsuariosCopiaLocal);
+    }
     // TEF bill payment and the TEF administrative functions.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override {
         chamadas.push_back("RecebimentoContasTEF");
