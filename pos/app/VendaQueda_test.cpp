@@ -194,6 +194,39 @@ TEST_F(VendaQuedaMeiaNoite, CouponLeftOpenOverMidnightIsCancelledOnItsOpeningDay
     EXPECT_EQ(registros, 1);
 }
 
+// A coupon the printer opened before the till kept it, found by the next
+// start while the printer answers its coupon counter damaged three times:
+// the start decides nothing (the coupon stays open), and the start after
+// cancels it and keeps it with the counter the printer printed, never 0.
+TEST_F(VendaQuedaMeiaNoite, CouponUnknownToTheTillIsNeverKeptWithoutItsCounter) {
+    const int status = Executa("vende", morte::VendaAposAbreCupom);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int32_t coo = Coo();
+    ASSERT_TRUE(CupomAberto());
+    std::ofstream(ZtPath("ecfsim/control"))
+        << "clock 2026-12-14 10:20:30\nanswer Bematech_FI_ContadorCupomFiscalMFD letters 3\n";
+    const int primeiro = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(primeiro)) << primeiro;
+    for (const REG_DPL_CX_CC& c : CuponsGravados())
+        EXPECT_FALSE(c.lNumeroCupom == coo && c.lNumeroCCF == 0) << "kept with CCF 0";
+    const int segundo = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(segundo)) << segundo;
+    EXPECT_EQ(WEXITSTATUS(segundo), 0);
+    EXPECT_FALSE(CupomAberto());
+    const std::string j = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    const size_t p = j.find("@DOC CF " + std::to_string(coo) + " ");
+    ASSERT_NE(p, std::string::npos);
+    const int32_t ccfImpresso = std::atoi(j.c_str() + p + 8 + std::to_string(coo).size());
+    ASSERT_GT(ccfImpresso, 0);
+    int registros = 0;
+    for (const REG_DPL_CX_CC& c : CuponsGravados()) {
+        if (c.lNumeroCupom != coo) continue;
+        ++registros;
+        EXPECT_EQ(c.lNumeroCCF, ccfImpresso);
+    }
+    EXPECT_LE(registros, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pontos, VendaQuedaTeste,
     ::testing::Values(CasoQueda{"SemQueda", "", false},
