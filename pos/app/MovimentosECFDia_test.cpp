@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QLabel>
 
 #include <algorithm>
@@ -32,6 +35,7 @@
 #include "pos/app/testing/CupomGuardadoEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
@@ -917,6 +921,57 @@ TEST_F(MovimentosECFDiaPagamentoRecusado, FimRecusadoDepoisDoPagamentoComTrocoOM
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDiaPagamentoRecusado,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// A customer's coupon closed in cash through the sales screen, the customer
+// (CLI1002) of 48 accented characters: R04's name is the one the printer
+// printed, read off its journal (the figure check): the whole name (to the
+// field's 40) where the closing's message named it, the opening's 29 on
+// Epson, whose closing prints no message.
+TEST_P(MovimentosECFDia, CupomFechadoDeClienteDeNomeLongoTemNoR04ONomeImpresso) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    ASSERT_TRUE(dia.AlteraBaseCentral({kClienteNomeLongo})) << ::testing::PrintToString(dia.Falhas());
+    constexpr size_t kAberturas = 2;   // the company and the fiscal day, opened by the manager
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        CRelogiosDia agora(15, 6, 2026, 11, 0);
+        e.Ativa();
+        QWidget* cliente = e.Controle(e.Tela(), ctl::Cliente);
+        e.Digita(cliente, "CLI1002");
+        e.Tecla(cliente, Qt::Key_Tab);
+        QApplication::processEvents();
+        e.VendeItem("1004", "", "");
+        FechaResumido(e, {{"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+        e.Espera("Movimentos por ECF", [&](QDialog* d) {
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
+            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
+            e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
+        });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
+    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(cf, jornal.rend());
+    std::vector<std::string> linhas = ConfereLayoutFiscal(
+        PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", MarcaDia(GetParam())->serie, "15062026"));
+    ASSERT_GT(linhas.size(), 2u);
+    linhas.pop_back();   // the signature
+    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+    // Worked by hand from the name typed in the back office.
+    const bool epson = std::string(GetParam()) == "Epson";
+    const std::string esperado = TextoAparado(ParaMaiusculas(std::string(kNomeLongo)).substr(0, epson ? 29 : 40));
+    std::string noArquivo;
+    for (const auto& l : linhas)
+        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == cf->coo)
+            noArquivo = TextoAparado(CamposFiscais("R04", l).at("cliente"));
+    EXPECT_EQ(noArquivo, esperado);
+}
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });

@@ -22,6 +22,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
+#include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/Instalador.h"
@@ -118,6 +119,8 @@ protected:
     std::unique_ptr<CZTAppInfo> m_app;
 };
 
+class VendaQuedaMeiaNoite : public VendaQuedaTeste {};
+
 TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
     const CasoQueda& caso = GetParam();
     const int32_t cooAntes = Coo();
@@ -158,6 +161,70 @@ TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
     EXPECT_EQ(WEXITSTATUS(denovo), 0);
     EXPECT_EQ(Estado(), estado);
     EXPECT_EQ(Arquivos(), arquivos);
+}
+
+// A coupon opened at 23:58 and left open by a kill, the till started again
+// at 00:05 the next day: the start cancels it on the printer, which files it
+// (its journal entry) on the day it opened, and the till keeps it cancelled
+// with that day.
+TEST_F(VendaQuedaMeiaNoite, CouponLeftOpenOverMidnightIsCancelledOnItsOpeningDay) {
+    std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 23:58:00\n";
+    const int status = Executa("vende", morte::VendaAposGravacao);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int32_t coo = Coo();
+    ASSERT_TRUE(CupomAberto());
+    std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-15 00:05:00\n";
+    const int inicio = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(inicio)) << inicio;
+    EXPECT_EQ(WEXITSTATUS(inicio), 0);
+    EXPECT_FALSE(CupomAberto());
+    EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+    const std::string j = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    const size_t p = j.find("@DOC CF " + std::to_string(coo) + " ");
+    ASSERT_NE(p, std::string::npos);
+    const std::string cabeca = j.substr(p, j.find('\n', p) - p);
+    EXPECT_NE(cabeca.find(" 20261214 235800"), std::string::npos) << cabeca;
+    int registros = 0;
+    for (const REG_DPL_CX_CC& c : CuponsGravados()) {
+        if (c.lNumeroCupom != coo) continue;
+        ++registros;
+        EXPECT_EQ(c.cStatus, 1);
+        EXPECT_EQ(c.iDataEmissao, MontaDMA(14, 12, 2026));
+    }
+    EXPECT_EQ(registros, 1);
+}
+
+// A coupon the printer opened before the till kept it, found by the next
+// start while the printer answers its coupon counter damaged three times:
+// the start decides nothing (the coupon stays open), and the start after
+// cancels it and keeps it with the counter the printer printed, never 0.
+TEST_F(VendaQuedaMeiaNoite, CouponUnknownToTheTillIsNeverKeptWithoutItsCounter) {
+    const int status = Executa("vende", morte::VendaAposAbreCupom);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int32_t coo = Coo();
+    ASSERT_TRUE(CupomAberto());
+    std::ofstream(ZtPath("ecfsim/control"))
+        << "clock 2026-12-14 10:20:30\nanswer Bematech_FI_ContadorCupomFiscalMFD letters 3\n";
+    const int primeiro = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(primeiro)) << primeiro;
+    for (const REG_DPL_CX_CC& c : CuponsGravados())
+        EXPECT_FALSE(c.lNumeroCupom == coo && c.lNumeroCCF == 0) << "kept with CCF 0";
+    const int segundo = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(segundo)) << segundo;
+    EXPECT_EQ(WEXITSTATUS(segundo), 0);
+    EXPECT_FALSE(CupomAberto());
+    const std::string j = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    const size_t p = j.find("@DOC CF " + std::to_string(coo) + " ");
+    ASSERT_NE(p, std::string::npos);
+    const int32_t ccfImpresso = std::atoi(j.c_str() + p + 8 + std::to_string(coo).size());
+    ASSERT_GT(ccfImpresso, 0);
+    int registros = 0;
+    for (const REG_DPL_CX_CC& c : CuponsGravados()) {
+        if (c.lNumeroCupom != coo) continue;
+        ++registros;
+        EXPECT_EQ(c.lNumeroCCF, ccfImpresso);
+    }
+    EXPECT_LE(registros, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

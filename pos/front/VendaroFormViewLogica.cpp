@@ -773,11 +773,19 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             m_venda.cupom = REG_DPL_CX_CC{};
             WORD movimento = 0;
             if (m_impressora.DataMovimento(movimento)) m_venda.cupom.iDataEmissao = movimento;
+            // The coupon is kept with the printer's counter and subtotal, or
+            // nothing is decided yet: one the printer gives not would be kept
+            // as 0.
             char ccf[32] = {};
-            if (m_impressora.ContadorCupomFiscal(ccf))
-                m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
             CY subtotal{};
-            if (m_impressora.SubTotal(subtotal)) m_venda.cupom.vValorTotal = subtotal.int64;
+            if (!m_impressora.ContadorCupomFiscal(ccf) || !m_impressora.SubTotal(subtotal)) {
+                EsvaziaVenda();
+                m_venda.cupomAberto = false;
+                if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
+                return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+            }
+            m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
+            m_venda.cupom.vValorTotal = subtotal.int64;
             m_venda.cupom.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
             m_venda.cupom.lNumeroCupom = coo;
         }
