@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "bench/Percentis.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
+#include "platform/com/ComServidor.h"
 #include "platform/com/ComTls.h"
 #include "platform/com/testing/ComRemotoTeste.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -41,6 +44,8 @@ using Relogio = std::chrono::steady_clock;
 constexpr const char* kHost = "127.0.0.2";
 
 std::string g_servidor, g_pacoteServico, g_pacoteCliente;
+uint16_t g_portaServico = 0;
+ITesteCom* g_vivo = nullptr;
 
 template <class F>
 void Mede(benchmark::State& state, F vez) {
@@ -170,12 +175,74 @@ void BM_CriaObjetoRemoto(benchmark::State& state) {
     });
 }
 
+// One bundle ("bancada") holding every object it may (its share of the
+// server's objects), each with a request of the largest size sent but its
+// last byte: the server program's peak resident memory (VmHWM, kB) after
+// all of them, and how many connections the server closed. The bound is
+// the client computer's budget for requests not yet whole plus what the
+// program holds idle.
+uint64_t VmHwmKb(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return 0;
+    char linha[256];
+    uint64_t kb = 0;
+    while (std::fgets(linha, sizeof linha, f))
+        if (std::sscanf(linha, "VmHWM: %lu kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+void BM_PicoComPedidosIncompletos(benchmark::State& state) {
+    int32_t pid = 0;
+    if (!g_vivo || g_vivo->Identifica(&pid, nullptr, nullptr) != S_OK || pid <= 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(false, g_pacoteCliente, "", nullptr);
+    const uint32_t tamanho = kZtComPedidoMax;
+    const std::vector<uint8_t> corpo(tamanho - 1, 0x5A);
+    const auto q = [] {
+        CZtComEscrita w;
+        w.Pod<uint8_t>(kZtComAtivacao);
+        w.Pod(CLSID_TesteComA);
+        w.Pod(ZtComInterface<ITesteCom>::iid);
+        return w.Dados();
+    }();
+    const int objetos = static_cast<int>(CZtComServidor::LimitesPara(1024).porCliente) - 1;
+    int fechadas = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CZtComTls>> conexoes;
+        for (int i = 0; i < objetos; ++i) {
+            auto servico = std::make_unique<CZtComTls>(contexto, ZtComConectaTcp(kHost, g_portaServico, ZtComPrazoEm(5000)));
+            servico->DefineHost(kHost);
+            std::vector<uint8_t> resposta;
+            if (!servico->Handshake(false, ZtComPrazoEm(5000)) ||
+                !servico->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)) ||
+                servico->RecebeQuadro(resposta, ZtComPrazoEm(5000)) != ZtComRecepcao::Ok ||
+                !servico->TerminaSessao(ZtComPrazoEm(5000)))
+                continue;
+            auto tls = std::make_unique<CZtComTls>(contexto, servico->SoltaFd());
+            tls->DefineHost(kHost);
+            if (!tls->Handshake(false, ZtComPrazoEm(5000))) continue;
+            if (!tls->Escreve(&tamanho, sizeof tamanho, ZtComPrazoEm(10000)) ||
+                !tls->Escreve(corpo.data(), corpo.size(), ZtComPrazoEm(10000)))
+                ++fechadas;
+            conexoes.push_back(std::move(tls));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        state.counters["servidor_pico_kB"] = static_cast<double>(VmHwmKb(pid));
+    }
+    state.counters["objetos"] = objetos;
+    state.counters["recusadas_na_escrita"] = fechadas;
+}
+
 // The floor: the echo in this process (thread to thread) and in a process
 // and session of its own, as a server is to its client.
 BENCHMARK_CAPTURE(EcoTls, PisoMesmoProcesso, &g_portaEco)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK_CAPTURE(EcoTls, PisoOutraSessao, &g_portaEcoProcesso)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_ChamadaRemota)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_CriaObjetoRemoto)->Threads(1)->UseRealTime();
+BENCHMARK(BM_PicoComPedidosIncompletos)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -204,6 +271,8 @@ int main(int argc, char** argv) {
     // One object held for the whole run keeps the server from its idle end.
     std::unique_ptr<ITesteCom> vivo;
     if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &vivo) != S_OK) return 1;
+    g_vivo = vivo.get();
+    g_portaServico = servico.Porta();
     const pid_t outro = IniciaEcoEmOutroProcesso();
     if (outro <= 0) return 1;
     CEcoTls eco;

@@ -126,6 +126,17 @@ protected:
         return tls;
     }
 
+    // An object of the test class, and the TLS session with its server
+    // program that its calls go through.
+    std::unique_ptr<CZtComTls> SessaoComOServidor(std::shared_ptr<SSL_CTX> contexto) {
+        auto tls = AtivaPelaConexao(contexto);
+        EXPECT_TRUE(tls->TerminaSessao(ZtComPrazoEm(5000))) << tls->Motivo();
+        auto direto = std::make_unique<CZtComTls>(contexto, tls->SoltaFd());
+        direto->DefineHost(kHost);
+        EXPECT_TRUE(direto->Handshake(false, ZtComPrazoEm(5000))) << direto->Motivo();
+        return direto;
+    }
+
     // The service started again on its port with these values of its own.
     void ReiniciaServico(std::initializer_list<std::pair<const char*, uint32_t>> valores) {
         m_servico.Para();
@@ -1454,4 +1465,77 @@ TEST_F(ComRemoto, ServidorSemDescritoresNaoGiraEmVao) {
     conexoes.clear();
     kill(servidor, SIGKILL);
     waitpid(servidor, nullptr, 0);
+}
+
+// A request whose length is over the largest call of the interfaces is
+// refused at its length: the connection closes without the server waiting
+// for (or taking memory for) its body, on the remote and the local socket.
+TEST_F(ComRemoto, PedidoMaiorQueQualquerChamadaRecusadoNoCabecalho) {
+    auto primeiro = Cria();  // the server program running
+    ASSERT_NE(primeiro, nullptr);
+    {
+        // The call's limit far over the test's waits: only a refusal closes.
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("EsperaChamada", 120000u));
+    }
+    const uint32_t acima = (4u << 20) + 1;  // four megabytes and a byte
+    std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(bom, nullptr);
+    auto tls = SessaoComOServidor(bom);
+    ASSERT_TRUE(tls->Escreve(&acima, sizeof acima, ZtComPrazoEm(5000)));
+    EXPECT_TRUE(FechadaPeloPar(*tls)) << m_servico.Log();
+
+    std::string caminho;
+    {
+        CNaRaiz servidor(m_root.path());
+        caminho = ZtComCaminhoSocket(CLSID_TesteComA);
+    }
+    CDescritor local(ZtComConectaSocket(caminho, 5000));
+    ASSERT_TRUE(local.Aberto());
+    const auto q = QuadroAtivacao(CLSID_TesteComA);
+    ASSERT_TRUE(ZtComEnviaQuadro(local.Fd(), q.data(), q.size()));
+    std::vector<uint8_t> resposta;
+    ASSERT_EQ(ZtComRecebeQuadro(local.Fd(), resposta, 5000), ZtComRecepcao::Ok);
+    ASSERT_EQ(resposta, std::vector<uint8_t>(4, 0));
+    ASSERT_EQ(send(local.Fd(), &acima, sizeof acima, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof acima));
+    EXPECT_TRUE(FechadaPeloPar(local.Fd()));
+    ServeOClienteLegitimo();
+}
+
+// One client computer begins large requests on many objects and sends none
+// of them whole: the memory they hold is bounded by its budget (16 MB: four
+// requests of the largest size), the connections past it are closed, and a
+// till of another name is served meanwhile.
+TEST_F(ComRemoto, PedidosIncompletosDeUmClienteFicamNoSeuOrcamento) {
+    auto primeiro = Cria();
+    ASSERT_NE(primeiro, nullptr);
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("EsperaChamada", 120000u));
+    }
+    std::string erro;
+    CRaizExtra outra;
+    ZtComPedidoCertificado copiado;
+    copiado.nome = "caixa7";
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), copiado, outra.path() + "caixa7.pem", &erro)) << erro;
+    std::shared_ptr<SSL_CTX> pacote = ZtComContextoTls(false, outra.path() + "caixa7.pem", "", nullptr);
+    ASSERT_NE(pacote, nullptr);
+
+    constexpr int kConexoes = 8;
+    const uint32_t tamanho = 4u << 20;  // the largest request
+    const std::vector<uint8_t> corpo(tamanho - 1, 0x5A);
+    std::vector<std::unique_ptr<CZtComTls>> conexoes;
+    for (int i = 0; i < kConexoes; ++i) {
+        auto tls = SessaoComOServidor(pacote);
+        // A refused one may close under the writes.
+        if (tls->Escreve(&tamanho, sizeof tamanho, ZtComPrazoEm(10000)))
+            tls->Escreve(corpo.data(), corpo.size(), ZtComPrazoEm(10000));
+        conexoes.push_back(std::move(tls));
+    }
+    int fechadas = 0;
+    for (auto& tls : conexoes)
+        if (FechadaPeloPar(tls->Fd(), 1500)) ++fechadas;
+    // 16 MB of 4 MB requests: four held, the other four closed.
+    EXPECT_EQ(fechadas, kConexoes - 4) << m_servico.Log();
+    ServeOClienteLegitimo();
 }

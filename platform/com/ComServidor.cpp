@@ -67,6 +67,9 @@ constexpr size_t kMaxRegistrosRecusas = 4096;
 // Descriptors kept for what is not a remote object: the program's files,
 // its local clients, its database connections.
 constexpr uint64_t kReservaDescritores = 64;
+// A connection keeps the memory of its last request up to this, for the
+// next; a larger one's goes back once the call has run.
+constexpr size_t kPedidoGuardado = 64u << 10;
 // After accept fails for want of descriptors or memory, the wait before trying again.
 constexpr int kPausaSemDescritoresMs = 100;
 
@@ -250,7 +253,7 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     // Another user is told so, unread, and the client stops there instead of
     // starting a program of its own.
     if (!mesmoUsuario) Responde(fd, E_ACCESSDENIED);
-    if (mesmoUsuario && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
+    if (mesmoUsuario && leitor.Recebe(pedido, 10000, kZtComPedidoMax) == ZtComRecepcao::Ok) {
         ZtComPedidoAtivacao ativacao;
         if (ZtComLeAtivacao(pedido, &ativacao)) {
             remoto = ativacao.remoto;
@@ -283,8 +286,9 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     if (obj && remoto) ConversaRemota(fd, remota, classe, *obj);
     if (obj && !remoto) {
         CZtComEscrita w;
-        while (leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
+        while (leitor.Recebe(pedido, 10000, kZtComPedidoMax) == ZtComRecepcao::Ok) {
             if (!Executa(classe, *obj, pedido, w)) break;
+            if (pedido.capacity() > kPedidoGuardado) std::vector<uint8_t>().swap(pedido);
             if (!ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size())) break;
         }
     }
@@ -411,6 +415,28 @@ bool CZtComServidor::OcupaRemota(uint64_t id, bool ocupada) {
     return true;
 }
 
+bool CZtComServidor::ReservaIncompletos(const std::string& cliente, uint64_t n) {
+    std::lock_guard trava(m_mutexRemotas);
+    uint64_t& doCliente = m_incompletosPorCliente[cliente];
+    if (doCliente + n > kBytesIncompletosPorCliente || m_incompletosTotal + n > kBytesIncompletosTotal) {
+        if (doCliente == 0) m_incompletosPorCliente.erase(cliente);
+        return false;
+    }
+    doCliente += n;
+    m_incompletosTotal += n;
+    return true;
+}
+
+void CZtComServidor::DevolveIncompletos(const std::string& cliente, uint64_t n) {
+    if (n == 0) return;
+    std::lock_guard trava(m_mutexRemotas);
+    auto it = m_incompletosPorCliente.find(cliente);
+    if (it == m_incompletosPorCliente.end()) return;
+    it->second -= std::min(it->second, n);
+    m_incompletosTotal -= std::min(m_incompletosTotal, n);
+    if (it->second == 0) m_incompletosPorCliente.erase(it);
+}
+
 void CZtComServidor::TerminaRemota(uint64_t id) {
     std::lock_guard trava(m_mutexRemotas);
     auto it = m_remotas.find(id);
@@ -480,7 +506,23 @@ void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComCla
         // A call is in progress once its frame has arrived whole: a client
         // that begins one and sends no more of it holds an object like any
         // other waiting, which may be closed to make room.
-        if (tls->RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
+        // Its memory, while it is not whole, counts in the client computer's
+        // budget; given back once it is whole or has failed.
+        uint64_t reservados = 0;
+        const auto reserva = [&](size_t n) {
+            if (!ReservaIncompletos(g_clienteRemoto, n)) return false;
+            reservados += n;
+            return true;
+        };
+        const ZtComRecepcao recebido =
+            tls->RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs), kZtComPedidoMax, reserva);
+        DevolveIncompletos(g_clienteRemoto, reservados);
+        if (recebido != ZtComRecepcao::Ok) {
+            if (tls->UltimaFalha() == ZtComTlsFalha::Protocolo)
+                LogRecusaRemota(g_clienteRemoto + "\x1fpedido",
+                                "cliente remoto " + par + " (" + g_clienteRemoto + ") desligado: " + tls->Motivo());
+            return;
+        }
         if (!OcupaRemota(remota, true)) return;
         CAoSair livre([this, remota] { OcupaRemota(remota, false); });
         // A revocation (or a list that no longer loads) ends the session at
@@ -496,6 +538,7 @@ void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComCla
             }
         }
         if (!Executa(classe, obj, pedido, w)) return;
+        if (pedido.capacity() > kPedidoGuardado) std::vector<uint8_t>().swap(pedido);
         if (!tls->EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
     }
 }

@@ -19,6 +19,7 @@
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComBase.h"
+#include "platform/com/ComSocket.h"
 #include "platform/win/Descritor.h"
 
 class CZtComServidor {
@@ -55,6 +56,15 @@ public:
     };
     static LimitesRemotos LimitesPara(uint64_t limiteDescritores);
 
+    // Memory held for requests of remote clients not yet whole (a request's
+    // memory grows as its bytes arrive, a step at a time): one client
+    // computer may hold at most kBytesIncompletosPorCliente over all its
+    // objects, all clients together kBytesIncompletosTotal. A request that
+    // would pass either ends its connection. A till's requests are small and
+    // whole at once; four of the largest fit its share.
+    static constexpr uint64_t kBytesIncompletosPorCliente = 4ull * kZtComPedidoMax;
+    static constexpr uint64_t kBytesIncompletosTotal = 256ull << 20;
+
 private:
     // An object held by a client on another computer.
     struct Remota {
@@ -83,6 +93,10 @@ private:
     // A call begins (true; false when the object was closed to make room) or ends.
     bool OcupaRemota(uint64_t id, bool ocupada);
     void TerminaRemota(uint64_t id);
+    // Takes `n` bytes of the budgets of requests not yet whole for client
+    // computer `cliente`; false, taking nothing, when they would pass a bound.
+    bool ReservaIncompletos(const std::string& cliente, uint64_t n);
+    void DevolveIncompletos(const std::string& cliente, uint64_t n);
     void DescontaRemota(Remota& r);
     // A refusal's line in the program's log, in bounded form: the first of a
     // client and reason in a minute whole, the rest of that minute counted
@@ -95,6 +109,8 @@ private:
     uint64_t m_proximaRemota = 1;
     uint32_t m_totalRemotas = 0;
     std::map<std::string, uint32_t> m_porCliente, m_porEndereco;
+    std::map<std::string, uint64_t> m_incompletosPorCliente;
+    uint64_t m_incompletosTotal = 0;
     struct Recusas {
         std::chrono::steady_clock::time_point inicio;
         uint64_t outras = 0;

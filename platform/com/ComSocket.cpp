@@ -79,12 +79,12 @@ bool ZtComEnviaQuadro(int fd, const void* dados, size_t n) {
     return true;
 }
 
-ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs) {
+ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs, uint32_t maximo) {
     uint32_t tamanho = 0;
     bool nada = true;
     if (!LeTudo(fd, &tamanho, sizeof tamanho, esperaRestoMs, nada))
         return nada ? ZtComRecepcao::Fim : ZtComRecepcao::Erro;
-    if (tamanho > kZtComQuadroMax) return ZtComRecepcao::Erro;
+    if (tamanho > std::min(maximo, kZtComQuadroMax)) return ZtComRecepcao::Erro;
     dados.resize(tamanho);
     if (tamanho == 0) return ZtComRecepcao::Ok;
     // The frame has begun: its body must follow without a long pause.
@@ -122,7 +122,7 @@ bool CZtComLeitorQuadros::Enche(bool semLimite, int esperaMs) {
     }
 }
 
-ZtComRecepcao CZtComLeitorQuadros::Recebe(std::vector<uint8_t>& dados, int esperaRestoMs) {
+ZtComRecepcao CZtComLeitorQuadros::Recebe(std::vector<uint8_t>& dados, int esperaRestoMs, uint32_t maximo) {
     const bool comecado = m_fim > m_ini;
     while (m_fim - m_ini < sizeof(uint32_t)) {
         const bool inicio = m_fim == m_ini && !comecado;
@@ -130,7 +130,7 @@ ZtComRecepcao CZtComLeitorQuadros::Recebe(std::vector<uint8_t>& dados, int esper
     }
     uint32_t tamanho = 0;
     std::memcpy(&tamanho, m_buf.data() + m_ini, sizeof tamanho);
-    if (tamanho > kZtComQuadroMax) return ZtComRecepcao::Erro;
+    if (tamanho > std::min(maximo, kZtComQuadroMax)) return ZtComRecepcao::Erro;
     m_ini += sizeof tamanho;
     dados.resize(tamanho);
     size_t copiados = std::min<size_t>(tamanho, m_fim - m_ini);

@@ -10,6 +10,12 @@
 
 // A frame larger than this is a broken or hostile peer.
 constexpr uint32_t kZtComQuadroMax = 64u << 20;
+// A request (activation or call) larger than this is refused at its length,
+// before any of its body is read. The interfaces' calls take numbers, fixed
+// records, texts and lists of keys or records: the largest a till sends is a
+// list of keys or records of a few hundred kilobytes. Answers (reports,
+// lists) keep kZtComQuadroMax.
+constexpr uint32_t kZtComPedidoMax = 4u << 20;
 
 // $ZT_ROOT/run/, created owner-only when missing.
 std::string ZtComPastaRun();
@@ -21,7 +27,9 @@ bool ZtComEnviaQuadro(int fd, const void* dados, size_t n);
 enum class ZtComRecepcao { Ok, Fim, Erro };
 // Waits without limit for a frame to begin; once it has begun, the rest must
 // arrive within `esperaRestoMs` or the frame counts as truncated (Erro).
-ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs = 10000);
+// A frame longer than `maximo` is an error, found at its length.
+ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs = 10000,
+                                uint32_t maximo = kZtComQuadroMax);
 
 // Frames of one connection read through a buffer, so that a whole small
 // frame usually takes one system call. Bytes past the frame stay for the next.
@@ -29,7 +37,7 @@ class CZtComLeitorQuadros {
 public:
     explicit CZtComLeitorQuadros(int fd) : m_fd(fd) {}
     // Same rules as ZtComRecebeQuadro.
-    ZtComRecepcao Recebe(std::vector<uint8_t>& dados, int esperaRestoMs = 10000);
+    ZtComRecepcao Recebe(std::vector<uint8_t>& dados, int esperaRestoMs = 10000, uint32_t maximo = kZtComQuadroMax);
 
 private:
     // Reads what is there (at least one byte); waits without limit when

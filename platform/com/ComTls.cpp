@@ -686,7 +686,8 @@ bool CZtComTls::EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo) {
     return Escreve(quadro.data(), quadro.size(), prazo);
 }
 
-ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo) {
+ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo,
+                                      const std::function<bool(size_t)>& reserva) {
     uint8_t cabecalho[sizeof(uint32_t)];
     size_t lidos = 0;
     while (lidos < sizeof cabecalho) {
@@ -696,7 +697,7 @@ ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo pr
     }
     uint32_t tamanho = 0;
     std::memcpy(&tamanho, cabecalho, sizeof tamanho);
-    if (tamanho > maximo) {
+    if (tamanho > std::min(maximo, kZtComQuadroMax)) {
         m_falha = ZtComTlsFalha::Protocolo;
         m_motivo = "quadro de " + std::to_string(tamanho) + " bytes acima do limite";
         return ZtComRecepcao::Erro;
@@ -707,7 +708,15 @@ ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo pr
     dados.clear();
     lidos = 0;
     while (lidos < tamanho) {
-        if (dados.size() == lidos) dados.resize(std::min<size_t>(tamanho, lidos + kPasso));
+        if (dados.size() == lidos) {
+            const size_t novo = std::min<size_t>(tamanho, lidos + kPasso);
+            if (reserva && !reserva(novo - lidos)) {
+                m_falha = ZtComTlsFalha::Protocolo;
+                m_motivo = "memória para pedidos incompletos deste cliente esgotada";
+                return ZtComRecepcao::Erro;
+            }
+            dados.resize(novo);
+        }
         size_t k = LeAlgum(dados.data() + lidos, dados.size() - lidos, prazo);
         if (k == 0) return ZtComRecepcao::Erro;
         lidos += k;

@@ -5,6 +5,7 @@
 // wait has a deadline.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,8 +69,12 @@ public:
     // At least one byte, at most n: > 0 bytes read, 0 at the end or a failure.
     size_t LeAlgum(void* destino, size_t n, ZtComPrazo prazo);
     bool EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo);
-    // A frame of at most `maximo` bytes; a larger one is an error.
-    ZtComRecepcao RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo = kZtComQuadroMax);
+    // A frame of at most `maximo` bytes; a larger one is an error, found at
+    // its length. The frame's memory grows as its bytes arrive; when given,
+    // `reserva` is asked before each growth (the bytes it adds) and a refusal
+    // ends the frame as an error.
+    ZtComRecepcao RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo = kZtComQuadroMax,
+                               const std::function<bool(size_t)>& reserva = {});
     // Decrypted bytes wait to be read (poll would not see them).
     bool TemDecifrados() const;
     // Says goodbye (close_notify) without waiting for the answer.
