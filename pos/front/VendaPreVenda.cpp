@@ -155,9 +155,13 @@ void CVendaPreVenda::DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* avi
         return;
     }
     // Only this till's take of it: taken, not cancelled by the back office,
-    // naming this coupon or none yet (never another's sale of it).
-    const bool deste = preVenda.cECFNF == 1 && preVenda.cStatus == 0 &&
-                       (preVenda.lNumeroCupom == 0 || preVenda.lNumeroCupom == static_cast<uint32_t>(cupom.lNumeroCupom));
+    // naming this coupon, or none yet while this till's take record names it
+    // (a pre-sale given back already may since be another till's, taken and
+    // not yet naming its coupon; never another's sale of it).
+    const bool deste =
+        preVenda.cECFNF == 1 && preVenda.cStatus == 0 &&
+        ((cupom.lNumeroCupom > 0 && preVenda.lNumeroCupom == static_cast<uint32_t>(cupom.lNumeroCupom)) ||
+         (preVenda.lNumeroCupom == 0 && PreVendaTomada() == chave));
     if (!deste) {
         if (PreVendaTomada() == chave) GravaPreVendaTomada(0);
         return;
