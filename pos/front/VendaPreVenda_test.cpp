@@ -628,15 +628,20 @@ TEST_F(PreVendaTeste, FailedItemWithFailedCancellationEndsTheSaleAndTheNextStepC
 }
 
 // The coupon's first item and its cancellation refused: the pre-sale is given
-// back at once, and another till takes it while this till's restart is still
-// owed. The restart that then cancels this till's coupon leaves the other
-// till's take alone (it names no coupon yet, as one this till took would).
-TEST_F(PreVendaTeste, TheOwedRestartLeavesAPreSaleAnotherTillTookMeanwhile) {
+// back at once, and another till takes it (and, in the second case, sells it
+// in a coupon of its own printer that happens to carry the same COO) while
+// this till's restart is still owed. The restart that then cancels this
+// till's coupon leaves the other till's take or sale alone.
+class PreVendaDeOutroCaixa : public PreVendaTeste, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreVendaDeOutroCaixa, TheOwedRestartLeavesIt) {
+    const bool vendida = GetParam();
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
     Controle("fail Bematech_FI_CancelaCupom 0 always\n");
     Digita(Chave());
     ASSERT_EQ(CupomImpressora().at(0), "open");
     ASSERT_TRUE(m_logica->CupomDeixadoAberto());
+    const int32_t coo = CooImpressora();
     ASSERT_EQ(Central().cECFNF, 0);
     tagREG_JQ_APLPS outra = Central();
     {
@@ -646,6 +651,11 @@ TEST_F(PreVendaTeste, TheOwedRestartLeavesAPreSaleAnotherTillTookMeanwhile) {
         outra.cStatus = 0;
         outra.lNumeroCupom = 0;
         ASSERT_TRUE(RegravaPreVendaCentral(base, kEmpresaDemo, outra));
+        if (vendida) {
+            outra.lNumeroCupom = static_cast<uint32_t>(coo);
+            outra.iDataEmissaoCupom = MontaDMA(11, 12, 2026);
+            ASSERT_TRUE(RegravaPreVendaCentral(base, kEmpresaDemo, outra));
+        }
     }
     Controle("");
     EXPECT_TRUE(m_logica->ConcluiFechamentoPendente());
@@ -653,8 +663,11 @@ TEST_F(PreVendaTeste, TheOwedRestartLeavesAPreSaleAnotherTillTookMeanwhile) {
     EXPECT_FALSE(m_logica->CupomDeixadoAberto());
     EXPECT_EQ(Central().cECFNF, 1);
     EXPECT_EQ(Central().cStatus, 0);
-    EXPECT_EQ(Central().lNumeroCupom, 0u);
+    EXPECT_EQ(Central().lNumeroCupom, vendida ? static_cast<uint32_t>(coo) : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, PreVendaDeOutroCaixa, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vendida" : "Tomada"; });
 
 // The till killed (SIGKILL) right after its coupon was given up (the
 // pre-sale's first item and the cancellation refused): the next start, in a
