@@ -431,6 +431,26 @@ TEST_F(VendaBalancaTeste, TheOpeningStartsACouponOfItsOwn) {
     EXPECT_EQ(LeCupomItens().size(), 1u);
 }
 
+// The scale's coupon opened, its COO refused (the operator does not try
+// again) and its cancellation refused too: the coupon is given up, and the
+// message line still says so once the weighed item's refusal is over.
+TEST_F(VendaBalancaTeste, ACouponGivenUpAtTheOpeningIsSaidOnTheMessageLine) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_controles.produto.lPonteiroProduto = 1;
+    std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste
+                                            << "fail Bematech_FI_NumeroCupom 0 always\n"
+                                               "fail Bematech_FI_CancelaCupom 0 always\n";
+    m_caixas->AnswerPart("Impressora n", IDNO);
+    m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1));
+    std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste;
+    EXPECT_TRUE(ItensBalanca().empty());
+    EXPECT_TRUE(m_logica->CupomDeixadoAberto());
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
+    EXPECT_NE(m_tela.textos[ctl::Mensagem].find("será cancelado antes da próxima venda"), std::string::npos)
+        << m_tela.textos[ctl::Mensagem];
+}
+
 // A silent printer asks whether to try again; No stops with nothing sold.
 TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
     Prepara();

@@ -41,6 +41,15 @@ constexpr const char* kValorTomada = "Tomada";
 ChaveMA PreVendaTomada() { return static_cast<ChaveMA>(GetProfileIntA(kSecaoPreVenda, kValorTomada, 0)); }
 void GravaPreVendaTomada(ChaveMA chave) { WriteProfileInt(kSecaoPreVenda, kValorTomada, static_cast<int>(chave)); }
 
+// The COO of a coupon left open on the printer whose pre-sale this till gave
+// back already (0: none): the restart that cancels that coupon gives nothing
+// back again, since the pre-sale may since be another till's sale, in a
+// coupon of another printer that may carry the same COO.
+constexpr const char* kValorDevolvidaCupom = "DevolvidaCupom";
+
+int32_t CupomDevolvido() { return static_cast<int32_t>(GetProfileIntA(kSecaoPreVenda, kValorDevolvidaCupom, 0)); }
+void GravaCupomDevolvido(int32_t coo) { WriteProfileInt(kSecaoPreVenda, kValorDevolvidaCupom, static_cast<int>(coo)); }
+
 std::string Formata(const char* modelo, const std::string& valor) {
     char texto[256];
     std::snprintf(texto, sizeof texto, modelo, valor.c_str());
@@ -142,25 +151,34 @@ bool CVendaPreVenda::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
 }
 
 void CVendaPreVenda::DevolvePreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+    // A coupon given up when its cancellation was refused had its pre-sale
+    // given back then (DesfazCupomPreVenda): nothing of it is this till's now.
+    const int32_t devolvido = CupomDevolvido();
+    if (devolvido != 0) GravaCupomDevolvido(0);
+    if (devolvido != 0 && devolvido == cupom.lNumeroCupom) return;
     DevolvePreVenda(cupom, "O Cupom Fiscal cancelado na reinicialização vendia a Pré-Venda %s,\nque foi devolvida e "
                            "pode ser vendida novamente.");
 }
 
-void CVendaPreVenda::DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso) {
-    if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return;
+bool CVendaPreVenda::DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso) {
+    if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return false;
     const ChaveMA chave = MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda));
     tagREG_JQ_APLPS preVenda{};
     if (!LePreVendaECF(chave, preVenda)) {
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-        return;
+        return false;
     }
     // Only this till's take of it: taken, not cancelled by the back office,
-    // naming this coupon or none yet (never another's sale of it).
-    const bool deste = preVenda.cECFNF == 1 && preVenda.cStatus == 0 &&
-                       (preVenda.lNumeroCupom == 0 || preVenda.lNumeroCupom == static_cast<uint32_t>(cupom.lNumeroCupom));
+    // naming this coupon, or none yet while this till's take record names it
+    // (a pre-sale given back already may since be another till's, taken and
+    // not yet naming its coupon; never another's sale of it).
+    const bool deste =
+        preVenda.cECFNF == 1 && preVenda.cStatus == 0 &&
+        ((cupom.lNumeroCupom > 0 && preVenda.lNumeroCupom == static_cast<uint32_t>(cupom.lNumeroCupom)) ||
+         (preVenda.lNumeroCupom == 0 && PreVendaTomada() == chave));
     if (!deste) {
         if (PreVendaTomada() == chave) GravaPreVendaTomada(0);
-        return;
+        return false;
     }
     // The record goes first, as in DevolvePreVendaTomada. The write names
     // the coupon the central copy names (none, or this one): the central
@@ -171,10 +189,11 @@ void CVendaPreVenda::DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* avi
     if (!GravaPreVendaECF(preVenda)) {
         GravaPreVendaTomada(tomada);
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-        return;
+        return false;
     }
     MessageBoxA(nullptr, Formata(aviso, FormataChaveMA(chave)).c_str(), kTituloPreVenda,
                 MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    return true;
 }
 
 std::string CVendaPreVenda::DevolvePreVendaTomada() {
@@ -404,7 +423,8 @@ bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
 void CVendaPreVenda::DesfazCupomPreVenda(const std::string& linhaFita) {
     // The header names the pre-sale and the coupon: read before the sale ends.
     const REG_DPL_CX_CC cupom = m_venda.cupom;
-    if (m_tela.CancelaCupomFiscal()) {
+    const bool cancelado = m_tela.CancelaCupomFiscal();
+    if (cancelado) {
         m_tela.SetCupomAberto(false);
         m_tela.TerminaVenda();
         m_formulario.Mostra(ctl::LimparTela, true);
@@ -419,8 +439,14 @@ void CVendaPreVenda::DesfazCupomPreVenda(const std::string& linhaFita) {
         m_tela.DeixaCupomParaReinicio();
     }
     // The coupon sold nothing: the pre-sale can be sold again.
-    DevolvePreVenda(cupom, "O Cupom Fiscal da Pré-Venda %s não foi emitido;\na pré-venda foi devolvida e pode ser "
-                           "vendida novamente.");
+    const bool devolvida = DevolvePreVenda(
+        cupom, "O Cupom Fiscal da Pré-Venda %s não foi emitido;\na pré-venda foi devolvida e pode ser vendida novamente.");
+    // A coupon left open keeps naming the pre-sale in the mirror: the restart
+    // that cancels it is told the pre-sale went back already. Written after
+    // the give-back, so that a kill between the two never strands the
+    // pre-sale (the restart then gives back only one still naming this
+    // coupon).
+    if (devolvida && !cancelado) GravaCupomDevolvido(cupom.lNumeroCupom);
 }
 
 // Each of the pre-sale's items sold on the coupon; false at the first the

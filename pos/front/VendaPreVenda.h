@@ -107,8 +107,9 @@ private:
     bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
     void DesfazCupomPreVenda(const std::string& linhaFita);
     // The pre-sale of `cupom` given back when this till's take of it still
-    // stands; `aviso` (with the pre-sale's number) says so.
-    void DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso);
+    // stands; `aviso` (with the pre-sale's number) says so. True when given
+    // back.
+    bool DevolvePreVenda(const REG_DPL_CX_CC& cupom, const char* aviso);
     bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
     void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
     void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda, bool cancelado);

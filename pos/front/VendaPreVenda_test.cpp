@@ -627,6 +627,88 @@ TEST_F(PreVendaTeste, FailedItemWithFailedCancellationEndsTheSaleAndTheNextStepC
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
 }
 
+// The coupon's first item and its cancellation refused: the pre-sale is given
+// back at once, and another till takes it (and, in the second case, sells it
+// in a coupon of its own printer that happens to carry the same COO) while
+// this till's restart is still owed. The restart that then cancels this
+// till's coupon leaves the other till's take or sale alone.
+class PreVendaDeOutroCaixa : public PreVendaTeste, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreVendaDeOutroCaixa, TheOwedRestartLeavesIt) {
+    const bool vendida = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
+    Controle("fail Bematech_FI_CancelaCupom 0 always\n");
+    Digita(Chave());
+    ASSERT_EQ(CupomImpressora().at(0), "open");
+    ASSERT_TRUE(m_logica->CupomDeixadoAberto());
+    const int32_t coo = CooImpressora();
+    ASSERT_EQ(Central().cECFNF, 0);
+    tagREG_JQ_APLPS outra = Central();
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        outra.cECFNF = 1;
+        outra.cStatus = 0;
+        outra.lNumeroCupom = 0;
+        ASSERT_TRUE(RegravaPreVendaCentral(base, kEmpresaDemo, outra));
+        if (vendida) {
+            outra.lNumeroCupom = static_cast<uint32_t>(coo);
+            outra.iDataEmissaoCupom = MontaDMA(11, 12, 2026);
+            ASSERT_TRUE(RegravaPreVendaCentral(base, kEmpresaDemo, outra));
+        }
+    }
+    Controle("");
+    EXPECT_TRUE(m_logica->ConcluiFechamentoPendente());
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_FALSE(m_logica->CupomDeixadoAberto());
+    EXPECT_EQ(Central().cECFNF, 1);
+    EXPECT_EQ(Central().cStatus, 0);
+    EXPECT_EQ(Central().lNumeroCupom, vendida ? static_cast<uint32_t>(coo) : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PreVendaDeOutroCaixa, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vendida" : "Tomada"; });
+
+// The till killed (SIGKILL) right after its coupon was given up (the
+// pre-sale's first item and the cancellation refused): the next start, in a
+// fresh process, cancels the coupon once, and the pre-sale, given back, then
+// sells in a coupon of its own.
+TEST_F(PreVendaTeste, KilledAfterTheCouponWasGivenUpTheStartCancelsItAndThePreSaleSells) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        Controle("fail Bematech_FI_VendeItemDepartamento 0 always\nfail Bematech_FI_CancelaCupom 0 always\n");
+        Digita(Chave());
+        if (!m_logica->CupomDeixadoAberto()) ::_exit(3);
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(CupomImpressora().at(0), "open");
+    const int32_t deixado = CooImpressora();
+    EXPECT_EQ(Central().cECFNF, 0);
+    Controle("");
+    NovaLogica();
+    m_vizinhos.chamadas.clear();
+    m_logica->OnInitialUpdate({});
+    EXPECT_EQ(std::count(m_vizinhos.chamadas.begin(), m_vizinhos.chamadas.end(), "CancelaCupomFiscal"), 1);
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_EQ(m_logica->UltimoReinicio(), EReinicioCupom::Feito);
+    EXPECT_EQ(Central().cECFNF, 0);
+    EXPECT_EQ(Central().cStatus, 0);
+    // Sold now, in a coupon of its own.
+    m_vizinhos.chamadas.clear();
+    Digita(Chave());
+    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"});
+    EXPECT_GT(CooImpressora(), deixado);
+    EXPECT_EQ(ItensImpressora().size(), 3u);
+    EXPECT_EQ(Central().cECFNF, 1);
+    EXPECT_EQ(Central().lNumeroCupom, static_cast<uint32_t>(CooImpressora()));
+}
+
 // The coupon's first item refused and its cancellation accepted: the sale
 // ends and the pre-sale is given back, to be sold again.
 TEST_F(PreVendaTeste, FailedItemCancelledGivesThePreSaleBack) {

@@ -657,7 +657,9 @@ void CVendaroFormViewLogica::TelaCaixaLivre() {
     // read back as a record, so its lookup leaves the table a coupon used.
     SetProdutoServico(0);
     OnKillFocusTabPrecoProduto();
-    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+    // A coupon given up and still open on the printer stays said there,
+    // whichever end (a weighed item's refusal, F7) comes after.
+    m_tela.SetTexto(ctl::Mensagem, m_cupomDeixado ? m_avisoCupomDeixado : std::string(kTextoCaixaLivre));
     m_tela.Foca(ctl::Produto);
 }
 
@@ -692,6 +694,7 @@ void CVendaroFormViewLogica::DeixaCupomParaReinicio() {
     m_cupomDeixado = true;
     m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
     const std::string aviso = TextoCupomDeixado(coo);
+    m_avisoCupomDeixado = aviso;
     m_tela.AdicionaLinhaLista(aviso);
     m_tela.SetTexto(ctl::Mensagem, aviso);
 }
@@ -815,6 +818,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             EsvaziaVenda();
             retomaSeguinte();
             const std::string aviso = TextoCupomDeixado(cancelado.lNumeroCupom);
+            m_avisoCupomDeixado = aviso;
             m_tela.SetTexto(ctl::Mensagem, aviso);
             return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
         }

@@ -478,6 +478,8 @@ private:
     bool m_fechamentoPendente = false;
     // A coupon the sale gave up is still open on the printer (DeixaCupomParaReinicio).
     bool m_cupomDeixado = false;
+    // What the message line says of it while it waits.
+    std::string m_avisoCupomDeixado;
     // The start's pending-TEF check waits for that closing: the transaction
     // belongs to the coupon the record names, which decides its fate.
     bool m_tefAdiado = false;
