@@ -52,6 +52,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/app/testing/InstalacaoModelo.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/qt/MainFrame.h"
@@ -135,12 +136,6 @@ bool GravaAtomico(const std::string& caminho, const std::string& texto) {
 
 using dia_roteiro::CAmbienteDia;
 using dia_roteiro::U;
-
-// Runs a program of the build; its exit code, or -1.
-int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos) {
-    const int r = EsperaPrograma(IniciaPrograma(caminho, argumentos));
-    return r < 0 ? -1 : r;
-}
 
 
 // The login of the bridge, as the manager types it.
@@ -398,22 +393,58 @@ uint32_t PreVendaAbertaDia(CDiaRoteiro::Estado& e) {
 
 }  // namespace
 
-bool CDiaRoteiro::PreparaMaquina() {
+// The installation as ./run.sh makes it, by the programs alone (each in a
+// process of its own, on the ZT_ROOT `ambiente` names, or the test's): the
+// installer (it copies the installed-files list's programs beside the
+// data), the demo company (its users from the demo's file, an ECF for each
+// simulated printer) and the back-office servers, registered so the till
+// starts them on demand. Each failure recorded.
+bool CDiaRoteiro::InstalaProgramas(const std::map<std::string, std::string>& ambiente) {
     Estado& e = *m;
-    e.passo = "preparacao";
-    ::mkdir(ZtPath("dia").c_str(), 0755);
-    // The installation as ./run.sh makes it (the program copies the
-    // installed-files list's programs beside the data).
     const std::string bin = ZtBinDir();
+    const auto executa = [&](const std::string& programa, const std::vector<std::string>& argumentos) {
+        return EsperaPrograma(IniciaPrograma(bin + programa, argumentos, ambiente)) == 0;
+    };
     std::vector<std::string> instala = {ZtSourceDir() + "data", "--relogio-simulado"};
     // Installed already by the operator: run again as ./run.sh runs it (the
     // connection text and the printer chosen then are kept).
     if (!e.opcoes.baseCentral.empty() && !e.opcoes.instalado)
         instala.insert(instala.end(), {"--base-central", e.opcoes.baseCentral});
-    if (ExecutaPrograma(bin + "zt-instala", instala) != 0) {
+    if (!executa("zt-instala", instala)) {
         e.Falha("instalação");
         return false;
     }
+    std::vector<std::string> demo = {ZtSourceDir() + "data/demo/usuarios.txt"};
+    if (!e.opcoes.baseCentral.empty()) demo.insert(demo.begin(), "--se-vazia");
+    if (!executa("zt-centraldb-demo", demo)) {
+        e.Falha("empresa de demonstração");
+        return false;
+    }
+    bool ok = true;
+    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
+        if (::access((bin + servidor).c_str(), X_OK) == 0 && !executa(servidor, {"-RegServer"})) {
+            e.Falha(std::string("registro de ") + servidor);
+            ok = false;
+        }
+    if (::access((bin + "zt-tabrin-pasta-demo").c_str(), X_OK) == 0 && !executa("zt-tabrin-pasta-demo", {})) {
+        e.Falha("pasta do Tabrin");
+        ok = false;
+    }
+    return ok;
+}
+
+bool CDiaRoteiro::PreparaMaquina() {
+    Estado& e = *m;
+    e.passo = "preparacao";
+    // Made by the programs once per build and copied (see InstalacaoModelo.h)
+    // where nothing of the test's own goes into it: the embedded central
+    // database, not installed already by the test.
+    const bool copiada = e.opcoes.baseCentral.empty() && !e.opcoes.instalado &&
+                         CopiaInstalacaoModelo([this](const std::string& raiz) {
+                             return InstalaProgramas({{"ZT_ROOT", raiz}});
+                         });
+    if (!copiada && !InstalaProgramas({})) return false;
+    ::mkdir(ZtPath("dia").c_str(), 0755);
     const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa, "");
     // The printer as the configuration dialog leaves it: the model and the
     // port of the brand's page (the installation wrote the Bematech port and
@@ -433,23 +464,7 @@ bool CDiaRoteiro::PreparaMaquina() {
     }
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressora;
-
-    // The demo company as ./run.sh loads it: its users from the demo's file,
-    // an ECF for each simulated printer.
-    std::vector<std::string> demo = {ZtSourceDir() + "data/demo/usuarios.txt"};
-    if (!e.opcoes.baseCentral.empty()) demo.insert(demo.begin(), "--se-vazia");
-    if (ExecutaPrograma(bin + "zt-centraldb-demo", demo) != 0) {
-        e.Falha("empresa de demonstração");
-        return false;
-    }
     if (!PreparaPreVendaDia(e)) return false;
-    // The back-office servers, registered so the till starts them on demand.
-    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
-        if (::access((bin + servidor).c_str(), X_OK) == 0 && ExecutaPrograma(bin + servidor, {"-RegServer"}) != 0)
-            e.Falha(std::string("registro de ") + servidor);
-    if (::access((bin + "zt-tabrin-pasta-demo").c_str(), X_OK) == 0 &&
-        ExecutaPrograma(bin + "zt-tabrin-pasta-demo", {}) != 0)
-        e.Falha("pasta do Tabrin");
 
     // The TEF manager's folders (as tefsim --demo writes them).
     const char* pastas[][3] = {{"DirReq_V_A_R", "c:\\tef_dial\\req", "c/tef_dial/req"},

@@ -218,5 +218,6 @@ public:
 
 private:
     bool Roda(size_t de, size_t ate, const std::function<bool(Estado&)>& extra);
+    bool InstalaProgramas(const std::map<std::string, std::string>& ambiente);
     std::unique_ptr<Estado> m;
 };
