@@ -1173,7 +1173,9 @@ bool TentaLogin(QDialog* d, ScriptedMessageBox& caixas, const char* usuario, con
     QApplication::processEvents();
     if (!d->isVisible()) return true;
     EXPECT_EQ(caixas.count(), antes + 1);
-    if (caixas.count() > antes) EXPECT_EQ(caixas.last().text, kRecusaUsuario);
+    if (caixas.count() > antes) {
+        EXPECT_EQ(caixas.last().text, kRecusaUsuario);
+    }
     return false;
 }
 
@@ -1402,7 +1404,7 @@ TEST_F(DemoVendaroTeste, ACashierTheShopRemovedOpensNothingAndNoPublishedPasswor
         recusaSemCopia(d, "SUPERVISOR", kSenhasLoja[2].publicada);
         recusaSemCopia(d, "GERENTE", kSenhasLoja[0].publicada);
     }));
-    EXPECT_EQ(caixa.tela->Logica().Itens().size(), 0u);
+    EXPECT_EQ(caixa.tela->Logica().Venda().itens.size(), 0u);
     ASSERT_NO_FATAL_FAILURE(TrocaOperador(caixa, [&](QDialog* d) {
         recusaSemCopia(d, "CAIXA", kSenhasLoja[1].publicada);
     }));
