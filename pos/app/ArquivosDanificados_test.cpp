@@ -708,10 +708,11 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     // The users come from the central database whenever it answers (the
     // start and the login rewrite the file whole): the damaged copy is the
     // one checked only with the central database out of reach.
-    if (caso.numero == ARQ_DPL_USUARIOS)
+    if (caso.numero == ARQ_DPL_USUARIOS) {
         ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
                                       "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
                   ERROR_SUCCESS);
+    }
     bool cupomAberto = true, loginNomeou = false;
     uint16_t usuario = 0;
     const size_t caixasAntes = m_dia.CaixasMostradas().size();
