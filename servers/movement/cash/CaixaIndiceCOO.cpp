@@ -34,14 +34,17 @@ uint64_t Chave(uint32_t coo, uint16_t ecf) { return (static_cast<uint64_t>(coo) 
 
 }  // namespace
 
-bool CIndiceCOO::Procura(const std::string& caminho, uint32_t coo, uint16_t ecf, uint32_t* posicao) {
+bool CIndiceCOO::Procura(const std::string& caminho, int32_t quantidade, uint32_t coo, uint16_t ecf,
+                         uint32_t* posicao) {
     *posicao = 0;
     const CDescritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     if (!d.Aberto()) return false;
     struct stat st {};
     if (::fstat(d.Fd(), &st) != 0) return false;
-    // Only whole records count; record 0 is the file's zero record.
-    const int64_t registros = st.st_size / kTamanho > 0 ? st.st_size / kTamanho - 1 : 0;
+    // The records the caller counted: the file's length may still hold a
+    // header whose write never answered, which the next write replaces.
+    const int64_t registros = std::max<int64_t>(quantidade, 0);
+    if (registros > st.st_size / kTamanho - 1) return false;
 
     std::lock_guard trava(g_trava);
     auto it = g_indices.find(caminho);

@@ -10,9 +10,12 @@
 
 class CIndiceCOO {
 public:
-    // The lowest position of (coo, ecf) in the header file at `caminho`, 0 for
-    // none. Returns false when the file could not be read (the caller scans).
-    static bool Procura(const std::string& caminho, uint32_t coo, uint16_t ecf, uint32_t* posicao);
+    // The lowest position of (coo, ecf) among records 1..quantidade of the
+    // header file at `caminho` (the count the record layer gives, which leaves
+    // out a write that never answered), 0 for none. Returns false when the
+    // file could not be read (the caller scans).
+    static bool Procura(const std::string& caminho, int32_t quantidade, uint32_t coo, uint16_t ecf,
+                        uint32_t* posicao);
     // Forgets what the index holds for a file (a hit that did not confirm).
     static void Esquece(const std::string& caminho);
     // How many headers the index has read since the process started (tests).

@@ -213,7 +213,7 @@ HRESULT CCaixaBase::LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagR
 
     // The index names the lowest position of the pair; that header confirms it.
     uint32_t indicada = 0;
-    if (CIndiceCOO::Procura(caminho, coo, ecf, &indicada)) {
+    if (CIndiceCOO::Procura(caminho, quantidade, coo, ecf, &indicada)) {
         if (indicada == 0) return S_OK;
         if (cc.Le(static_cast<int>(indicada), &d) == 0 && d.lNumeroCupom == coo && d.iPonteiroECF == ecf)
             return LeCupomDoDisco(d, static_cast<int32_t>(indicada), dia, saida);

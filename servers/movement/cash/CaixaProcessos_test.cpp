@@ -351,4 +351,59 @@ TEST_F(CaixaProcessos, BolvarMortoNoMeioDeUmCupom) {
     EXPECT_GE(mortes, 8);
 }
 
+// A program killed once a record is whole but before its note is removed
+// (the n-th note removal), in the client's process and in Bolvar's: the
+// acknowledged coupons are whole and counted, the one never answered is not,
+// and the next coupon takes its place on whole records.
+TEST_F(CaixaProcessos, MortoAntesDeApagarANota) {
+    int outro = 0;
+    for (;; ++outro) {
+        const tagREG_JQ_CX_CCPS c = CupomDeTeste(outro, 0, 1, false);
+        if (c.iQtdItens >= 2 && c.iQtdParcelas >= 1 && !c.pRegParcelasCXps[0].pRegChequesParcelasCXps.empty()) break;
+    }
+    CZTJQ_Caixa depois;
+    ASSERT_EQ(depois.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    for (const char* modo : {"local", "socket"}) {
+        SCOPED_TRACE(modo);
+        const bool local = std::string(modo) == "local";
+        const int antes = local ? 2 : 0;
+        bool terminou = false;
+        int mortes = 0;
+        for (int n = 1; n <= 40 && !terminou; ++n) {
+            const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, local ? 3 : 6, 2015) + n);
+            std::vector<std::string> args = Cliente(modo, outro, antes, dia, false);
+            args.push_back("unlink");
+            const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
+            const pid_t pid = IniciaPrograma(args, {local ? "LD_PRELOAD=" + shim : "ZT_SHIM_BOLVAR=" + shim,
+                                                    "ZT_SHIM_MORTE_CAMINHO=-GRAVANDO",
+                                                    "ZT_SHIM_MORTE_N=" + std::to_string(n)});
+            ASSERT_GT(pid, 0);
+            const int estado = Espera(pid);
+            if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) {
+                terminou = true;
+                continue;
+            }
+            ++mortes;
+            if (local)
+                ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << n << " " << estado;
+            else
+                ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 20) << n << " " << estado;
+            int contados = -1;
+            CJQArqCupomCabecalho& cc = *m_base.Arquivos().Cabecalho();
+            ASSERT_EQ(cc.Reabre('L', 0, dia), 0) << n;
+            ASSERT_EQ(cc.QtdRegistros(&contados), 0) << n;
+            EXPECT_EQ(contados, antes) << n;
+            for (int pos = 1; pos <= antes; ++pos) ASSERT_EQ(ConfereCupom(m_base, dia, pos), "") << n;
+            m_base.Arquivos().FechaTodos();
+            int32_t posicao = 0;
+            ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(outro, 3, dia, false), 1, &posicao), S_OK) << n;
+            EXPECT_EQ(posicao, antes + 1) << n;
+            for (int pos = 1; pos <= posicao; ++pos) ASSERT_EQ(ConfereCupom(m_base, dia, pos), "") << n;
+            m_base.Arquivos().FechaTodos();
+        }
+        EXPECT_TRUE(terminou);
+        EXPECT_GE(mortes, 4);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -178,6 +179,78 @@ TEST_F(DiscoCheioServidores, GravacaoQueNaoCabeNaoDeixaBytesEOMesSegue) {
         EXPECT_EQ(quantidade, kAntes + 2);
         EXPECT_EQ(ConteudoArquivo(caminho).substr(0, cheio.size()), cheio);
     }
+}
+
+// The cash server the same way: a coupon that does not fit answers the
+// full-disk error and changes no header; with room again a fresh program
+// counts every acknowledged coupon of the day, writes the next after them,
+// and each coupon reads its own items.
+TEST_F(DiscoCheioServidores, CupomQueNaoCabeNaoDeixaBytesEODiaSegue) {
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    const uint16_t dia = MontaDMA(31, 7, 2014);
+    const auto cupom = [&](uint32_t numero) {
+        tagREG_JQ_CX_CCPS c{};
+        c.lNumeroCupom = numero;
+        c.iPonteiroECF = 1;
+        c.iDataEmissao = c.iDataMovimento = dia;
+        c.pRegItensCXps.resize(2);
+        for (int i = 0; i < 2; ++i) {
+            c.pRegItensCXps[i].regPosProduto.lPonteiroProduto = numero * 10 + i;
+            c.pRegItensCXps[i].vQuantidade = 10000;
+        }
+        c.iQtdItens = 2;
+        return c;
+    };
+    // Every object of the fixture may hold the cash server's program.
+    const auto solta = [&] {
+        m_caixa.reset();
+        m_apl.reset();
+        m_dav.reset();
+        m_mestre.reset();
+    };
+    const auto inicia = [&] {
+        HRESULT hr = CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &m_caixa);
+        if (SUCCEEDED(hr)) hr = m_caixa->Inicializa("LOJA", 1, m_sessao, 1307);
+        return hr;
+    };
+    tagREG_FITLRO_JQ_CX_CCPS filtro{};
+    filtro.iDMA = filtro.iDataInicial = filtro.iDataFinal = dia;
+    const auto confere = [&](uint32_t quantos) {
+        tagREG_TAB_JQ_CX_CCPS tabela;
+        ASSERT_EQ(m_caixa->BuscaCuponsPeriodo(filtro, &tabela), S_OK);
+        EXPECT_EQ(tabela.iQtd, static_cast<int32_t>(quantos));
+        for (uint32_t k = 1; k <= quantos; ++k) {
+            tagREG_JQ_CX_CCPS lido;
+            ASSERT_EQ(m_caixa->LeCX(static_cast<int32_t>(k), dia, &lido), S_OK) << k;
+            EXPECT_EQ(lido.lNumeroCupom, 100 + k);
+            ASSERT_EQ(lido.pRegItensCXps.size(), 2u) << k;
+            EXPECT_EQ(lido.pRegItensCXps[1].regPosProduto.lPonteiroProduto, (100 + k) * 10 + 1);
+        }
+    };
+    constexpr uint32_t kAntes = 150;
+    int32_t posicao = 0;
+    for (uint32_t k = 1; k <= kAntes; ++k) {
+        ASSERT_EQ(m_caixa->GravaCX(0, cupom(100 + k), m_sessao, &posicao), S_OK);
+        ASSERT_EQ(posicao, static_cast<int32_t>(k));
+    }
+    const std::string cabecalhos = m_pasta + "140731CC.DAT";
+    const std::string itens = m_pasta + "140731CI.DAT";
+    // Room in every file for less than one more record of the largest.
+    const uintmax_t maior = std::max(fs::file_size(cabecalhos), fs::file_size(itens));
+    ASSERT_NO_FATAL_FAILURE(Reinicia(CLSID_ZTJQ_Caixa, solta, maior + 40, inicia));
+    const std::string antes = ConteudoArquivo(cabecalhos);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        EXPECT_EQ(m_caixa->GravaCX(0, cupom(100 + kAntes + 1), m_sessao, &posicao), kDiscoCheio);
+        EXPECT_EQ(ConteudoArquivo(cabecalhos), antes);
+        for (const char* f : {"140731CC.DAT", "140731CI.DAT"})
+            EXPECT_FALSE(fs::exists(m_pasta + f + "-GRAVANDO")) << f;
+    }
+    ASSERT_NO_FATAL_FAILURE(Reinicia(CLSID_ZTJQ_Caixa, solta, 0, inicia));
+    ASSERT_NO_FATAL_FAILURE(confere(kAntes));
+    ASSERT_EQ(m_caixa->GravaCX(0, cupom(100 + kAntes + 1), m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, static_cast<int32_t>(kAntes + 1));
+    ASSERT_NO_FATAL_FAILURE(confere(kAntes + 1));
+    EXPECT_EQ(ConteudoArquivo(cabecalhos).substr(0, antes.size()), antes);
 }
 
 }  // namespace

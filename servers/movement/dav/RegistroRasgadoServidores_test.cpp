@@ -238,3 +238,38 @@ TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A coupon header written whole by a cash server program killed before it
+// answered (its note still beside the file): the header was never
+// acknowledged, so a search by COO must not know it, and once the next coupon
+// takes its place that coupon is found by its own COO.
+TEST_F(QuatroServidores, CabecalhoNaoRespondidoNaoEntraNoIndiceDeCOO) {
+    const uint16_t dia = MontaDMA(31, 7, 2014);
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    int32_t posicao = 0;
+    ASSERT_EQ(m_caixa->GravaCX(0, Cupom(11, dia), m_sessao, &posicao), S_OK);
+    ASSERT_EQ(posicao, 1);
+    ASSERT_EQ(m_caixa->GravaCX(0, Cupom(12, dia), m_sessao, &posicao), S_OK);
+    ASSERT_EQ(posicao, 2);
+    // What a kill between the header's write and its note's removal leaves.
+    const std::string cc = m_pasta + "140731CC.DAT";
+    std::ofstream(cc + "-GRAVANDO", std::ios::binary) << std::string("\x02\0\0\0\x01\0\0\0", 8);
+
+    tagREG_JQ_CX_CCPS lido;
+    ASSERT_EQ(m_caixa->LeCXNrCupom(11, 1, dia, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 11u);
+
+    ASSERT_EQ(m_caixa->GravaCX(0, Cupom(13, dia), m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 2);
+    EXPECT_FALSE(std::filesystem::exists(cc + "-GRAVANDO"));
+    ASSERT_EQ(m_caixa->LeCXNrCupom(13, 1, dia, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 13u) << "o cupom gravado não é achado pelo seu COO";
+    ASSERT_EQ(lido.pRegItensCXps.size(), 2u);
+    EXPECT_EQ(lido.pRegItensCXps[0].regPosProduto.lPonteiroProduto, 130u);
+    ASSERT_EQ(m_caixa->LeCXNrCupom(12, 1, dia, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 0u);
+}
+
+}  // namespace
