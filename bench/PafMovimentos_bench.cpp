@@ -308,7 +308,7 @@ void MovimentosDoMes(benchmark::State& state) {
     }
     size_t linhas = 0;
     for (uint32_t k : n.registros) linhas += k;
-    if (n.registros[4] != kDias * kCuponsPorDia) state.SkipWithError("coupons missing");
+    if (n.registros[4] != static_cast<uint32_t>(kDias * kCuponsPorDia)) state.SkipWithError("coupons missing");
     state.counters["Linhas"] = static_cast<double>(linhas + 1);
     std::error_code ec;
     state.counters["MB"] = static_cast<double>(fs::file_size(caminho, ec)) / 1e6;
