@@ -81,7 +81,7 @@ TEST_F(BalancaDemo, EtiquetaRecusadaNaoDeixaSeuProdutoNaTela) {
     std::vector<REG_DPL_CX_CI> itens;
     std::string produto = "?";
     bool aberto = true;
-    size_t caixas = 0;
+    std::vector<std::string> caixas;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         CVendaroFormView* tela = e.Tela();
         e.Espera("163", [&e](QDialog* d) {
@@ -100,7 +100,7 @@ TEST_F(BalancaDemo, EtiquetaRecusadaNaoDeixaSeuProdutoNaTela) {
         });
         const size_t antes = e.caixasMostradas.size();
         dia_roteiro::AbreBalanca(e);
-        caixas = e.caixasMostradas.size() - antes;
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         e.Ativa();
         aberto = tela->Logica().Venda().cupomAberto;
         if (auto* campo = e.Controle<QLineEdit>(tela, ctl::Produto)) produto = Estado::U(campo->text());
@@ -113,7 +113,12 @@ TEST_F(BalancaDemo, EtiquetaRecusadaNaoDeixaSeuProdutoNaTela) {
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
-    EXPECT_GE(caixas, 1u);
+    // The label weighs nothing: refused with the range a weighed quantity
+    // takes (a gram up to the Bematech's 9999,999), not a unit item's.
+    ASSERT_EQ(caixas.size(), 1u) << ::testing::PrintToString(caixas);
+    EXPECT_NE(caixas[0].find(Cp1252ToUtf8("Quantidade inválida, informe uma quantidade de \"0,001\" até \"9999,999\".")),
+              std::string::npos)
+        << caixas[0];
     EXPECT_FALSE(aberto);
     EXPECT_EQ(produto, "");
     ASSERT_EQ(itens.size(), 1u);

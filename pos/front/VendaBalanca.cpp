@@ -364,7 +364,7 @@ bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaP
     if (!CarregaProdutoBalanca(leitura, carregaProduto, produto)) return recusa();
     m_formulario.SetValor(ctl::TotalItem, 0, 2);
     if (!AutorizaDescontoBalanca()) return recusa();
-    if (!m_tela.ValidaQuantidade()) return recusa();
+    if (!m_tela.ValidaQuantidadePesada()) return recusa();
     const bool kit = produto.cKit == 1 && !m_formulario.Marcado(ctl::RadioServico);
     if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return recusa();
     // An item worth nothing (a few grams at 0,00) is refused, with the

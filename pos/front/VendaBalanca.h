@@ -46,7 +46,8 @@ public:
     virtual bool ExibeLimiteCredito() = 0;
     virtual void SetProdutoServico(int valor) = 0;
     virtual bool CalculaTotalItem() = 0;
-    virtual bool ValidaQuantidade() = 0;
+    // The quantity check with the range of a weighed quantity.
+    virtual bool ValidaQuantidadePesada() = 0;
     virtual bool ValidaValorUnitario(bool foca) = 0;
     virtual bool ValidaDescontoUnitario(bool foca) = 0;
     virtual void LimpaCamposItem(bool modoProduto) = 0;

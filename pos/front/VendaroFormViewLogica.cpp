@@ -53,7 +53,7 @@ public:
     bool ExibeLimiteCredito() override { return m_f.ExibeLimiteCredito(); }
     void SetProdutoServico(int valor) override { m_f.SetProdutoServico(valor); }
     bool CalculaTotalItem() override { return m_f.CalculaTotalItem(); }
-    bool ValidaQuantidade() override { return m_f.ValidaQuantidade(); }
+    bool ValidaQuantidadePesada() override { return m_f.ValidaQuantidade(true); }
     bool ValidaValorUnitario(bool foca) override { return m_f.ValidaValorUnitario(foca); }
     bool ValidaDescontoUnitario(bool foca) override { return m_f.ValidaDescontoUnitario(foca); }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
@@ -372,7 +372,7 @@ bool CVendaroFormViewLogica::ValidaValorUnitario(bool foca) {
     return false;
 }
 
-bool CVendaroFormViewLogica::ValidaQuantidade() {
+bool CVendaroFormViewLogica::ValidaQuantidade(bool pesada) {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const bool bematech = TextoDoCampo(controle.cModeloImpressora).find("Bematech") != std::string::npos;
     const int inteiro = bematech ? 9999 : 999;
@@ -382,9 +382,11 @@ bool CVendaroFormViewLogica::ValidaQuantidade() {
     // value behind such a text, and the printer would sell that.
     const int64_t quantidade = m_tela.GetValor(ctl::Quantidade);
     if (m_tela.ValorLegivel(ctl::Quantidade) && quantidade > 0 && quantidade <= maximo) return true;
+    // A weighed quantity is any weight the check takes, down to a gram: its
+    // range starts at the smallest one.
     char texto[160];
-    std::snprintf(texto, sizeof texto, "Quantidade inválida, informe uma quantidade de \"1,000\" até \"%d,999\".",
-                  inteiro);
+    std::snprintf(texto, sizeof texto, "Quantidade inválida, informe uma quantidade de \"%s\" até \"%d,999\".",
+                  pesada ? "0,001" : "1,000", inteiro);
     AfxMessageBox(texto);
     // The refused quantity does not stay in the field: one unit again.
     m_tela.SetValor(ctl::Quantidade, kUm8, m_tela.GetCasas(ctl::Quantidade));

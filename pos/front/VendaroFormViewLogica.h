@@ -112,7 +112,8 @@ public:
     void SetProdutoServico(int valor);
     void LimpaCamposItem(bool modoProduto);
     bool ValidaValorUnitario(bool foca);
-    bool ValidaQuantidade();
+    // A weighed item's quantity (pesada) is told its own range when refused.
+    bool ValidaQuantidade(bool pesada = false);
     bool ValidaDescontoUnitario(bool foca);
     // The tape's font and column for a client area.
     void OnSize(int largura, int altura);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -64,12 +65,30 @@ QPushButton* Botao(int controle, const char* texto, QWidget* pai) {
     return b;
 }
 
+// Alt and a label's letter select its field's text even when the focus is in
+// that field already (no focus event selects it then), so that what is typed
+// next replaces it, as when the letter brings the focus there.
+class SelecionaParceiro : public QObject {
+public:
+    SelecionaParceiro(QLabel* rotulo, QLineEdit* campo) : QObject(rotulo), m_campo(campo) {
+        rotulo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::Shortcut && m_campo && m_campo->hasFocus()) m_campo->selectAll();
+        return false;
+    }
+
+private:
+    QPointer<QLineEdit> m_campo;
+};
+
 // A label with a buddy keeps its letter: Alt and the letter take the focus
 // to the buddy. Without one an "&" would show as it stands, so it goes.
 QLabel* Rotulo(int controle, const char* texto, QWidget* pai, QWidget* parceiro = nullptr) {
     auto* l = new QLabel(parceiro ? Texto(texto) : Texto(texto).remove(QLatin1Char('&')), pai);
     if (controle) l->setObjectName(QString::number(controle));
     if (parceiro) l->setBuddy(parceiro);
+    if (auto* campo = qobject_cast<QLineEdit*>(parceiro)) new SelecionaParceiro(l, campo);
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,6 +48,64 @@ protected:
         if (const char* pasta = std::getenv("ZT_TELAS"))
             foto.save(QString::fromStdString(std::string(pasta) + "/" + nome + ".png"));
         EXPECT_TRUE(std::filesystem::exists(m_raiz.path() + nome + ".png"));
+    }
+    // The instalments page shown with F9, Alt+C (the cursor first moved to
+    // the condition's end when asked), "C2" typed and the field left.
+    void EscolheC2ComAltC(bool cursorNoFim) {
+        AbreVenda({100000});
+        // Condition 20, one instalment at sight; condition 21, code "C2",
+        // half at 30 days and half at 60.
+        std::vector<REG_DPL_CONDPGTO> condicoes(2);
+        condicoes[0].iPonteiroCondPgto = 20;
+        condicoes[0].iPonteiroItens = 1;
+        condicoes[0].cQtdItens = 1;
+        std::strcpy(condicoes[0].cTexto20, "A VISTA");
+        condicoes[1].iPonteiroCondPgto = 21;
+        condicoes[1].iPonteiroItens = 2;
+        condicoes[1].cQtdItens = 2;
+        std::strcpy(condicoes[1].cTexto8, "C2");
+        std::strcpy(condicoes[1].cTexto20, "30/60");
+        Escreve(ARQ_DPL_CONDPGTO, condicoes);
+        Escreve(ARQ_DPL_CONDPGTO_ITENS, std::vector<REG_DPL_CONDPGTO_ITENS>{{10000, 0, {}}, {5000, 30, {}},
+                                                                            {5000, 60, {}}});
+        m_telaPerfil.GetVenda().cupom.iPonteiroCondicoesPgto = 0;
+        m_telaPerfil.GetVenda().condicaoPagamento = 20;
+        m_telaPerfil.GetVenda().formaPagamento = kCarne;
+        CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+        painel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+        QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+        ASSERT_NE(abas, nullptr);
+        QTest::keyClick(&painel, Qt::Key_F7);
+        ASSERT_NE(abas->currentIndex(), kPagParcelas);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &painel, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_EQ(abas->currentIndex(), kPagParcelas);
+        QWidget& pagina = *abas->widget(kPagParcelas);
+        auto* condicao = Widget<QLineEdit>(pagina, kParCondicao);
+        ASSERT_NE(condicao, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), condicao);
+        const QString antes = condicao->text();
+        ASSERT_FALSE(antes.isEmpty());
+        EXPECT_EQ(condicao->selectedText(), antes);
+        auto* lista = Widget<QTreeWidget>(pagina, kParLista);
+        ASSERT_NE(lista, nullptr);
+        ASSERT_EQ(lista->topLevelItemCount(), 1);
+        if (cursorNoFim) {
+            QTest::keyClick(condicao, Qt::Key_End);
+            ASSERT_FALSE(condicao->hasSelectedText());
+        }
+        QTest::keyClick(condicao, Qt::Key_C, Qt::AltModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), condicao);
+        QTest::keyClicks(condicao, "C2");
+        EXPECT_EQ(condicao->text(), QStringLiteral("C2"));
+        QTest::keyClick(condicao, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(Utf8ToCp1252(Widget<QLabel>(pagina, kParNomeCondicao)->text().toStdString()), "30/60");
+        ASSERT_EQ(lista->topLevelItemCount(), 2);
+        EXPECT_EQ(Utf8ToCp1252(lista->topLevelItem(0)->text(2).toStdString()), "5,00");
+        EXPECT_EQ(Utf8ToCp1252(lista->topLevelItem(1)->text(2).toStdString()), "5,00");
     }
     // The local file's only condition, code 20, with its items (share, days).
     void EscreveCondicao(const char* nome, const std::vector<REG_DPL_CONDPGTO_ITENS>& itens) {
@@ -364,35 +423,13 @@ TEST_F(FechamentoQt, LetraDeCadaRotuloDasParcelasLevaAoSeuCampo) {
 // The instalments page reached with F9 (the key its tab shows) puts the
 // focus in the condition field with its text selected, as Alt and its letter
 // would: Alt+C there, then what the operator types, replaces the condition
-// shown instead of joining it.
-TEST_F(FechamentoQt, F9NasParcelasSelecionaACondicaoQueODigitadoSubstitui) {
-    AbreVenda({100000});
-    EscreveCondicao("A VISTA", {{10000, 0, {}}});
-    m_telaPerfil.GetVenda().cupom.iPonteiroCondicoesPgto = 0;
-    m_telaPerfil.GetVenda().condicaoPagamento = 20;
-    m_telaPerfil.GetVenda().formaPagamento = kCarne;
-    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
-    painel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
-    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
-    ASSERT_NE(abas, nullptr);
-    QTest::keyClick(&painel, Qt::Key_F7);
-    ASSERT_NE(abas->currentIndex(), kPagParcelas);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &painel, Qt::Key_F9);
-    QApplication::processEvents();
-    ASSERT_EQ(abas->currentIndex(), kPagParcelas);
-    auto* condicao = Widget<QLineEdit>(*abas->widget(kPagParcelas), kParCondicao);
-    ASSERT_NE(condicao, nullptr);
-    ASSERT_EQ(QApplication::focusWidget(), condicao);
-    const QString antes = condicao->text();
-    ASSERT_FALSE(antes.isEmpty());
-    EXPECT_EQ(condicao->selectedText(), antes);
-    QTest::keyClick(condicao, Qt::Key_C, Qt::AltModifier);
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), condicao);
-    QTest::keyClicks(condicao, "C9");
-    EXPECT_EQ(condicao->text(), QStringLiteral("C9"));
-}
+// shown instead of joining it. Alt+C selects it too when the focus is in the
+// field already with nothing selected (the cursor moved to its end). The
+// code typed ("C2", the second condition's) is the condition chosen when the
+// field is left: its name shown and its two instalments listed.
+TEST_F(FechamentoQt, F9NasParcelasSelecionaACondicaoQueODigitadoSubstitui) { EscolheC2ComAltC(false); }
+
+TEST_F(FechamentoQt, AltCComOFocoJaNaCondicaoSelecionaOQueODigitadoSubstitui) { EscolheC2ComAltC(true); }
 
 // The instalment's value (10,00, the coupon's) left with a text that is no
 // amount ("abc") is refused there with the invalid-value box, and the field
