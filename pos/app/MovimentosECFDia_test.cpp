@@ -817,7 +817,7 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
 }
 
 // A coupon paid in two forms whose second the printer refuses (the back
-// office's "Vale", which no printer has programmed): the operator gives up
+// office's "Vale", which this printer was not programmed with): the operator gives up
 // and the coupon is cancelled while open, the cash payment registered on the
 // printer, the other never. On every brand the movements file lists the
 // payments as the printer's journal holds them: the cash one only.
@@ -835,6 +835,26 @@ protected:
                               const std::vector<std::pair<std::string, char>>& pagamentos = {{"100", 'd'}, {"", 'v'}}) {
         CDiaRoteiro dia(OpcoesDaMarca(marca));
         ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+        // A printer nobody programmed with the back office's "Vale" (the
+        // installation programs it on the printers it installs): its state
+        // without that form.
+        {
+            const std::string estado = ZtPath("ecfsim/" + std::string(MarcaDia(marca)->pastaEstado) + "/state");
+            std::ifstream entrada(estado, std::ios::binary);
+            ASSERT_TRUE(entrada) << estado;
+            std::string linhas, linha;
+            bool tirada = false;
+            while (std::getline(entrada, linha)) {
+                if (linha.rfind("form\tVale", 0) == 0) {
+                    tirada = true;
+                    continue;
+                }
+                linhas += linha + "\n";
+            }
+            entrada.close();
+            ASSERT_TRUE(tirada) << "the installed printer holds no Vale to take off";
+            std::ofstream(estado, std::ios::binary | std::ios::trunc) << linhas;
+        }
         const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
         ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
             e.Ativa();
@@ -876,7 +896,7 @@ protected:
 };
 
 // A coupon paid in two forms whose second the printer refuses (the back
-// office's "Vale", which no printer has programmed): the operator gives up
+// office's "Vale", which this printer was not programmed with): the operator gives up
 // and the coupon is cancelled while open, the cash payment registered on the
 // printer, the other never. On every brand the movements file lists the
 // payments as the printer's journal holds them: the cash one only.

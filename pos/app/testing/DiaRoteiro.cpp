@@ -1049,7 +1049,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         std::ofstream(ZtPath("dia/prevenda-recusada"), std::ios::app) << numero << "\n";
         const uint32_t outra = PreVendaAbertaDia(e);
         if (outra == 0) return false;
+        // The refusal ended the sale, its customer with it: the cashier
+        // types him again, then the other pre-sale.
+        if (tela->Logica().Venda().clienteAceito != 0) e.Falha("a recusa da pr�-venda deixou o cliente na venda");
         e.Ativa();
+        e.Digita(cliente, dia_roteiro::kClientePreVenda);
+        e.Tecla(cliente, Qt::Key_Tab);
+        QApplication::processEvents();
         digita(outra);
     }
     if (tela->Logica().Venda().preVenda != 0) e.Falha("a venda da pré-venda não terminou");
