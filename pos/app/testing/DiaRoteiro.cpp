@@ -1051,7 +1051,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         if (outra == 0) return false;
         // The refusal ended the sale, its customer with it: the cashier
         // types him again, then the other pre-sale.
-        if (tela->Logica().Venda().clienteAceito != 0) e.Falha("a recusa da prÈ-venda deixou o cliente na venda");
+        if (tela->Logica().Venda().clienteAceito != 0) e.Falha("a recusa da pr√©-venda deixou o cliente na venda");
         e.Ativa();
         e.Digita(cliente, dia_roteiro::kClientePreVenda);
         e.Tecla(cliente, Qt::Key_Tab);
