@@ -215,11 +215,12 @@ protected:
     }
 
     // The simulated printer's folder under ecfsim/ (the installation's one printer).
+    // The till's printer, the Bematech on COM1 the start installs (the
+    // installation programs every brand's simulated printer, so the folder
+    // holds others beside it).
     std::string PastaImpressora() {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(m_root.path() + "ecfsim", ec))
-            if (e.is_directory()) return e.path().filename().string();
-        return {};
+        const std::string pasta = "bematech-COM1";
+        return std::filesystem::is_directory(m_root.path() + "ecfsim/" + pasta) ? pasta : std::string();
     }
     std::string Fita() { return Le(m_root.path() + "ecfsim/" + PastaImpressora() + "/tape.txt"); }
     // The till idle, ready for the next key: the keyboard at its main window,
