@@ -66,6 +66,32 @@ bool FiguraInteira(const std::string& resposta, size_t largura) {
     return true;
 }
 
+bool DataInteira(const std::string& resposta, size_t largura, bool zerosValem, DMA* dia) {
+    if ((largura != 6 && largura != 8) || !FiguraInteira(resposta, largura)) return false;
+    if (resposta.find_first_not_of('0') == std::string::npos) {
+        if (!zerosValem) return false;
+        if (dia) *dia = 0;
+        return true;
+    }
+    const DMA lida = DataImpressoraParaDMA(resposta);
+    if (lida == 0) {
+        // A real day past the last the system holds reads as 0, as it always did.
+        const int d = std::stoi(resposta.substr(0, 2)), m = std::stoi(resposta.substr(2, 2));
+        if (!DataImpressoraAposJanela(resposta) || d < 1 || d > 31 || m < 1 || m > 12) return false;
+    }
+    if (dia) *dia = lida;
+    return true;
+}
+
+bool HoraInteira(const std::string& resposta, uint32_t* hhmmss) {
+    if (!FiguraInteira(resposta, 6)) return false;
+    const int h = std::stoi(resposta.substr(0, 2)), m = std::stoi(resposta.substr(2, 2)),
+              s = std::stoi(resposta.substr(4, 2));
+    if (h > 23 || m > 59 || s > 59) return false;
+    if (hhmmss) *hhmmss = static_cast<uint32_t>(h * 10000 + m * 100 + s);
+    return true;
+}
+
 std::optional<CY> QuantiaInteira(const std::string& resposta, size_t largura, int casas) {
     if (!FiguraInteira(resposta, largura) || casas < 0 || casas > 4) return std::nullopt;
     const std::string texto = largura == 0 ? Apara(resposta) : resposta;

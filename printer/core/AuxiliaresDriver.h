@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 
 namespace lumeta_driver {
@@ -47,6 +48,16 @@ inline constexpr int kLeiturasFigura = 3;
 // The amount of a figure answered whole, with `casas` implied decimals;
 // nothing when the answer is not whole.
 std::optional<CY> QuantiaInteira(const std::string& resposta, size_t largura, int casas = 2);
+// A date the maker answered whole: exactly `largura` digits, day, month and
+// a year of two or four digits, naming a real day (one past the days the
+// system holds gives 0, as DataImpressoraParaDMA reads it). With
+// `zerosValem`, all zeros is a whole answer too: a date the printer does not
+// hold yet (no day open, no reduction made), which gives 0. Anything else
+// (nothing, part of the date, letters, a day that is none) is no date.
+bool DataInteira(const std::string& resposta, size_t largura, bool zerosValem, DMA* dia);
+// A time the maker answered whole: six digits, hours, minutes and seconds of
+// a real time; `hhmmss` gets them as one number.
+bool HoraInteira(const std::string& resposta, uint32_t* hhmmss);
 // Price times quantity (both in ten-thousandths) as the printer charges it,
 // in ten-thousandths of whole cents: cut, or rounded half up.
 int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca);

@@ -12,6 +12,57 @@ namespace {
 
 using lumeta_driver::CBufferResposta;
 
+// A date or time a printer answered is whole only as its digits of a real
+// day or time; the day comes out as the date functions read it.
+TEST(AuxiliaresDriver, DataEHoraInteirasSoDeDigitosDeUmDiaReal) {
+    struct Data {
+        const char* texto;
+        size_t largura;
+        bool zerosValem;
+        bool inteira;
+        DMA dia;
+    };
+    const Data datas[] = {
+        {"110326", 6, false, true, MontaDMA(11, 3, 2026)},  {"11032026", 8, false, true, MontaDMA(11, 3, 2026)},
+        {"290224", 6, false, true, MontaDMA(29, 2, 2024)},  {"000000", 6, true, true, 0},
+        {"00000000", 8, true, true, 0},                      {"000000", 6, false, false, 0},
+        {"110327", 6, false, true, 0},                        // a real day past the system's last
+        {"11032", 6, false, false, 0},                        // cut
+        {"110", 6, false, false, 0},                          {"", 6, true, false, 0},
+        {"11O326", 6, false, false, 0},                       // a letter for a digit
+        {"bbadcg", 6, false, false, 0},                       {"320326", 6, false, false, 0},
+        {"311126", 6, false, false, 0},                       {"291325", 6, false, false, 0},
+        {"290225", 6, false, false, 0},                       {"001026", 6, false, false, 0},
+        {"1103261", 6, false, false, 0},                      {"110326", 8, false, false, 0},
+        {"11/03/26", 8, false, false, 0},
+    };
+    for (const Data& d : datas) {
+        SCOPED_TRACE(std::string(d.texto) + " " + std::to_string(d.largura));
+        DMA dia = 12345;
+        EXPECT_EQ(lumeta_driver::DataInteira(d.texto, d.largura, d.zerosValem, &dia), d.inteira);
+        if (d.inteira) {
+            EXPECT_EQ(dia, d.dia);
+        }
+    }
+    struct Hora {
+        const char* texto;
+        bool inteira;
+        uint32_t hhmmss;
+    };
+    const Hora horas[] = {{"090000", true, 90000}, {"000000", true, 0},      {"235959", true, 235959},
+                          {"240000", false, 0},    {"126000", false, 0},     {"120060", false, 0},
+                          {"090", false, 0},       {"", false, 0},           {"j90000", false, 0},
+                          {"0900000", false, 0},   {"09:00:00", false, 0}};
+    for (const Hora& h : horas) {
+        SCOPED_TRACE(h.texto);
+        uint32_t hhmmss = 777;
+        EXPECT_EQ(lumeta_driver::HoraInteira(h.texto, &hhmmss), h.inteira);
+        if (h.inteira) {
+            EXPECT_EQ(hhmmss, h.hhmmss);
+        }
+    }
+}
+
 TEST(AuxiliaresDriver, AparaTiraBrancosDasDuasPontas) {
     EXPECT_EQ(lumeta_driver::Apara(" \t A B \r\n"), "A B");
     EXPECT_EQ(lumeta_driver::Apara(" \r\n\t"), "");

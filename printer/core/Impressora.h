@@ -150,11 +150,16 @@ public:
     // trimmed and cut to the width the brand's opening takes. The driver's
     // opening sends it, and the fiscal files write it (one rule for both).
     std::string NomeConsumidorImpresso(const std::string& nome) const;
+    // Whether this printer's closing prints the till's closing message (the
+    // one naming a customer); the fiscal files take the name from it.
+    bool MensagemFechamentoImpressa() const { return m_mensagemFechamentoImpressa; }
 
 protected:
     // The width of the consumer's name at the opening: 30 characters, less
     // on a brand whose opening takes a narrower field.
     size_t m_larguraNomeConsumidor = 30;
+    // False on a brand whose closing drops the till's message.
+    bool m_mensagemFechamentoImpressa = true;
     // The date and time a reduction hands the printer: the computer's moment
     // adjusted to the printer's, or the printer's own clock. Past the system's
     // last day (that day's Z made after midnight) the printer's date is no day

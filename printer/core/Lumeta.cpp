@@ -338,6 +338,14 @@ bool NomeConsumidorImpresso(const std::string& nome, std::string* impresso) {
         return true;
     });
 }
+bool MensagemFechamentoImpressa(bool* impressa) {
+    if (!impressa) return false;
+    *impressa = false;
+    return Encaminha(__func__, [&](CImpressora& p) {
+        *impressa = p.MensagemFechamentoImpressa();
+        return true;
+    });
+}
 bool UsaUnidadeMedida(char* unidade) { return ZT_OPERACAO(UsaUnidadeMedida(unidade)); }
 bool VendeItem(_REG_JQIMP_ITEM_CUPOM& item) { return ZT_OPERACAO(VendeItem(item)); }
 bool VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada, char* quantidade,

@@ -110,6 +110,9 @@ LUMETA_API bool AbreCupom(std::string cpfCnpj, std::string nome, std::string end
 // opening, cut to its brand's field (CImpressora::NomeConsumidorImpresso);
 // false, and empty, without a current printer.
 LUMETA_API bool NomeConsumidorImpresso(const std::string& nome, std::string* impresso);
+// Whether the current printer's closing prints the till's closing message
+// (CImpressora::MensagemFechamentoImpressa); false without a current printer.
+LUMETA_API bool MensagemFechamentoImpressa(bool* impressa);
 LUMETA_API bool UsaUnidadeMedida(char* unidade);
 LUMETA_API bool VendeItem(_REG_JQIMP_ITEM_CUPOM& item);
 LUMETA_API bool VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada,

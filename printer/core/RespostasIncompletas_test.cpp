@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/text/Texto.h"
 #include "printer/core/testing/TesteDriver.h"
 
 // A namespace of its own: the core's other tests, batched with this one,
@@ -98,6 +100,64 @@ const std::vector<Consulta>& Consultas() {
              char primeiro[64] = {}, ultimo[64] = {};
              const bool ok = InicioFimCOOsMFD(primeiro, ultimo);
              *figura = std::string(primeiro) + "/" + ultimo;
+             return ok;
+         }},
+        {"NumeroCaixa",
+         {"Bematech_FI_NumeroCaixa", "Elgin_NumeroCaixa", "ECF_NumeroCaixa", "rRetornarInformacao_ECF_Daruma",
+          "EPSON_Obter_Numero_ECF_Loja"},
+         [](std::string* figura) { return Texto(NumeroCaixa, figura); }},
+        {"NumeroLoja",
+         {"Bematech_FI_NumeroLoja", "Elgin_NumeroLoja", "ECF_NumeroLoja", "rRetornarInformacao_ECF_Daruma",
+          "EPSON_Obter_Numero_ECF_Loja"},
+         [](std::string* figura) { return Texto(NumeroLoja, figura); }},
+        // The dates and times: a whole answer is a real day (the setup's
+        // clock, 11/03/2026 09:00:00, the day opened then, the Z of the day
+        // before), never a day of zeros.
+        {"DataHoraImpressora (textos)",
+         {"Bematech_FI_DataHoraImpressora", "Elgin_DataHoraImpressora", "ECF_DataHoraImpressora",
+          "rDataHoraImpressora_ECF_Daruma", "EPSON_Obter_Hora_Relogio"},
+         [](std::string* figura) {
+             char data[64] = {}, hora[64] = {};
+             const bool ok = DataHoraImpressora(data, hora);
+             *figura = std::string(data) + " " + hora;
+             return ok;
+         }},
+        {"DataHoraImpressora (números)",
+         {"Bematech_FI_DataHoraImpressora", "Elgin_DataHoraImpressora", "ECF_DataHoraImpressora",
+          "rDataHoraImpressora_ECF_Daruma", "EPSON_Obter_Hora_Relogio"},
+         [](std::string* figura) {
+             WORD data = 0;
+             DWORD hora = 0;
+             const bool ok = DataHoraImpressora(data, hora);
+             *figura = std::to_string(data) + " " + std::to_string(hora);
+             return ok;
+         }},
+        {"DataMovimento",
+         {"Bematech_FI_DataMovimento", "Elgin_DataMovimento", "ECF_DataMovimento", "rRetornarInformacao_ECF_Daruma",
+          "EPSON_Obter_Data_Hora_Jornada"},
+         [](std::string* figura) {
+             WORD data = 0;
+             const bool ok = DataMovimento(data);
+             *figura = std::to_string(data);
+             return ok;
+         }},
+        {"DataHoraReducao",
+         {"Bematech_FI_DataHoraReducao", "Elgin_DataHoraReducao", "ECF_DataHoraReducao",
+          "rRetornarInformacao_ECF_Daruma", "EPSON_Obter_Dados_Ultima_RZ"},
+         [](std::string* figura) {
+             WORD data = 0;
+             int32_t hora = 0;
+             const bool ok = DataHoraReducao(data, hora);
+             *figura = std::to_string(data) + " " + std::to_string(hora);
+             return ok;
+         }},
+        {"DataUltimaReducaoZ",
+         {"Bematech_FI_DataMovimentoUltimaReducaoMFD", "Elgin_DataMovimentoUltimaReducaoMFD",
+          "ECF_DataMovimentoUltimaReducaoMFD", "rRetornarDadosReducaoZ_ECF_Daruma", "EPSON_Obter_Dados_Ultima_RZ"},
+         [](std::string* figura) {
+             char data[64] = {};
+             const bool ok = DataUltimaReducaoZ(data);
+             *figura = data;
              return ok;
          }},
         // The counters a brand keeps (null: the brand keeps none, nothing is asked).
@@ -209,6 +269,68 @@ TEST_P(RespostasIncompletas, CadaConsultaFalhaSemFiguraInteiraENaoDaZero) {
             Controle("", "2026-03-11 09:00:00");
         }
     }
+}
+
+// The whole answers of the dates and times, worked out from the setup's day:
+// the clock at 11/03/2026 09:00:00, the day opened then, the Z made on
+// 10/03/2026 at 09:00:00 closing that day.
+TEST_P(RespostasIncompletas, DatasEHorasInteirasSaoOsDoDia) {
+    const Marca& marca = kMarcas[GetParam()];
+    const std::map<std::string, std::string> esperadas = {
+        {"DataHoraImpressora (textos)", "110326 090000"},
+        {"DataHoraImpressora (números)", std::to_string(MontaDMA(11, 3, 2026)) + " 90000"},
+        {"DataMovimento", std::to_string(MontaDMA(11, 3, 2026))},
+        {"DataHoraReducao", std::to_string(MontaDMA(10, 3, 2026)) + " 90000"},
+        {"DataUltimaReducaoZ", "100326"},
+    };
+    for (const Consulta& consulta : Consultas()) {
+        const auto esperada = esperadas.find(consulta.exportacao);
+        if (esperada == esperadas.end()) continue;
+        std::string figura;
+        EXPECT_TRUE(consulta.chama(&figura)) << marca.nome << " " << consulta.exportacao;
+        EXPECT_EQ(figura, esperada->second) << marca.nome << " " << consulta.exportacao;
+    }
+}
+
+// The Bematech family's libraries answer the ECF and shop numbers with as
+// many digits as the printer keeps: each count of digits is the number as it
+// stands; blanks around it are no part of it; no ECF is numbered 0.
+TEST_P(RespostasIncompletas, NumerosDeCaixaELojaComOsDigitosDaImpressora) {
+    const Marca& marca = kMarcas[GetParam()];
+    if (GetParam() >= 3) GTEST_SKIP() << marca.nome << "'s library answers these numbers at a fixed width";
+    std::string pasta;
+    for (const std::string& nome : lumeta_teste::ArquivosDaPasta(ZtPath("ecfsim/")))
+        if (nome.rfind(ParaMinusculas(marca.nome) + "-", 0) == 0) pasta = ZtPath("ecfsim/" + nome + "/");
+    ASSERT_FALSE(pasta.empty()) << marca.nome;
+    const std::string original = lumeta_teste::LeArquivo(pasta + "state");
+    ASSERT_NE(original.find("\necf\t001\n"), std::string::npos);
+    ASSERT_NE(original.find("\nshop\t0001\n"), std::string::npos);
+    const struct {
+        const char* guardado;   // as the printer keeps it
+        const char* lido;       // as the till reads it
+    } numeros[] = {{"7", "7"}, {"01", "01"}, {"001", "001"}, {"0042", "0042"}, {"123456", "123456"}, {" 12 ", "12"}};
+    for (const auto& n : numeros) {
+        SCOPED_TRACE(std::string(marca.nome) + " '" + n.guardado + "'");
+        std::string estado = original;
+        estado.replace(estado.find("\necf\t001\n"), 9, std::string("\necf\t") + n.guardado + "\n");
+        estado.replace(estado.find("\nshop\t0001\n"), 11, std::string("\nshop\t") + n.guardado + "\n");
+        GravaArquivo(pasta + "state", estado);
+        char caixa[64] = {}, loja[64] = {};
+        EXPECT_TRUE(NumeroCaixa(caixa));
+        EXPECT_TRUE(NumeroLoja(loja));
+        EXPECT_STREQ(caixa, n.lido);
+        EXPECT_STREQ(loja, n.lido);
+    }
+    // Digits with something else among them are no number.
+    for (const char* errado : {"1A", "1 2", "-3", "", "0", "000"}) {
+        SCOPED_TRACE(std::string(marca.nome) + " '" + errado + "'");
+        std::string estado = original;
+        estado.replace(estado.find("\necf\t001\n"), 9, std::string("\necf\t") + errado + "\n");
+        GravaArquivo(pasta + "state", estado);
+        char caixa[64] = {};
+        EXPECT_FALSE(NumeroCaixa(caixa)) << "read as " << caixa;
+    }
+    GravaArquivo(pasta + "state", original);
 }
 
 // The item's total is the change of the subtotal the printer charged; a

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <set>
@@ -353,6 +354,17 @@ bool SerieImpressoraFiscal(std::string* serie) {
     return false;
 }
 
+bool PastaGravavel(const std::string& pasta) {
+    // A file made and removed there: the permission bits alone say nothing
+    // for a privileged user or a disk mounted read-only.
+    std::string modelo = NaPasta(pasta.empty() ? "." : pasta, ".tovra-gravacao-XXXXXX");
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(modelo.c_str());
+    return true;
+}
+
 bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
                           const std::function<bool(const SPeriodoFiscal&, ArquivosGerados&)>& gera) {
     return Protege([&] {
@@ -361,16 +373,35 @@ bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
             MostraAvisoFiscal("Não foi possível abrir a janela de " + pedido.titulo + ".", true);
             return false;
         }
+        // The dialog remembers the folder it accepted; a run that did not
+        // work puts back the last folder that did.
+        const char* const kSemPasta = "\x01";
+        const std::string lembrada = GetProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(), kSemPasta);
         if (!dialogos->PedePeriodo(pedido, periodo)) return false;
-        if (const auto recusa = ConferePeriodo(pedido, periodo)) {
-            MostraAvisoFiscal(recusa->mensagem, true);
-            return false;
-        }
-        ArquivosGerados gerados;
-        const bool ok = gera(periodo, gerados);
-        if (!gerados.empty()) MostraArquivosGerados(gerados);
+        const bool ok = [&] {
+            if (const auto recusa = ConferePeriodo(pedido, periodo)) {
+                MostraAvisoFiscal(recusa->mensagem, true);
+                return false;
+            }
+            if (!PastaGravavel(periodo.pasta)) {
+                MostraAvisoFiscal(TextoPastaSemGravacao(periodo.pasta), true);
+                return false;
+            }
+            ArquivosGerados gerados;
+            const bool gerou = gera(periodo, gerados);
+            if (!gerados.empty()) MostraArquivosGerados(gerados);
+            return gerou;
+        }();
+        if (!ok)
+            WriteProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(),
+                                lembrada == kSemPasta ? nullptr : lembrada.c_str());
         return ok;
     });
+}
+
+std::string TextoPastaSemGravacao(const std::string& pasta) {
+    return "Não é possível gravar na pasta " + pasta +
+           ".\n\nO arquivo não foi gerado. Escolha uma pasta em que este computador possa gravar.";
 }
 
 bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,

@@ -65,10 +65,17 @@ bool SerieImpressoraFiscal(std::string* serie);
 // The printer layer's text of its last command, else `padrao`.
 std::string TextoImpressoraFiscal(const std::string& padrao);
 
+// True when a file can be made in `pasta` (one is made and removed).
+bool PastaGravavel(const std::string& pasta);
+// The refusal of a folder nothing can be written into, naming it.
+std::string TextoPastaSemGravacao(const std::string& pasta);
 // The files one run made: path and MD5.
 using ArquivosGerados = std::vector<std::pair<std::string, std::string>>;
-// One entry: asks the period (Esc: false), then `gera` writes the files;
-// when it answers true the closing message lists them. No exception leaves.
+// One entry: asks the period (Esc: false), refuses a folder nothing can be
+// written into (naming it, before the printer is asked), then `gera` writes
+// the files; when it answers true the closing message lists them. A run that
+// fails leaves the dialog's remembered folder as it was before it. No
+// exception leaves.
 bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
                           const std::function<bool(const SPeriodoFiscal&, ArquivosGerados&)>& gera);
 // A file of our own: the question before replacing, the lines, the

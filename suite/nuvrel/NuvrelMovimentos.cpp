@@ -839,8 +839,13 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     m.marca = modelo.substr(0, espaco);
     // Elgin's item sale carries no unit: the printer records each item as "UN".
     if (ParaMaiusculas(m.marca) == "ELGIN") m.unidadeImpressa = "UN";
-    // Epson's closing prints no message: the name stands as the opening printed it.
-    m.semMensagemFechamento = ParaMaiusculas(m.marca) == "EPSON";
+    // A brand whose closing prints no message: the name stands as the opening printed it.
+    bool mensagemImpressa = false;
+    if (!MensagemFechamentoImpressa(&mensagemImpressa)) {
+        MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler a impressora fiscal."), true);
+        return false;
+    }
+    m.semMensagemFechamento = !mensagemImpressa;
     m.nomeImpresso = [](const std::string& nome) {
         std::string impresso;
         if (!NomeConsumidorImpresso(nome, &impresso))

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
+#include "printer/core/Fabrica.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 #include "suite/nuvrel/testing/MovimentosCentraisTeste.h"
@@ -462,15 +465,17 @@ TEST_F(MovimentosECF, R04DeCupomCanceladoComItemTiradoTemOQueAImpressoraTotalizo
 // every end of a coupon: the whole name (up to the field's 40) only where a
 // closing message named the customer, i.e. a coupon that ended on a brand
 // that prints that message; otherwise the opening's, cut to the brand's
-// field (30; Epson 29, and Epson prints no closing message).
+// field. Each brand's field and whether its closing prints the message are
+// its driver's (one owner: the driver sends both to the printer).
 TEST_F(MovimentosECF, R04TemONomeComoAImpressoraImprimiu) {
     struct Marca {
         const char* nome;
-        size_t largura;
-        bool semMensagem;
+        const char* modelo;
     };
-    const Marca marcas[] = {{"Bematech", 30, false}, {"Daruma", 30, false}, {"Elgin", 30, false},
-                            {"Sweda", 30, false}, {"Epson", 29, true}};
+    const Marca marcas[] = {{"Bematech", "Bematech MP-4000 TH FI"}, {"Daruma", "Daruma FS700 Mach 2"},
+                            {"Elgin", "Elgin IF MFD FIT 1E"}, {"Sweda", "Sweda IF ST200"},
+                            {"Epson", "Epson TM-T81FBII"}};
+    size_t semMensagemVistas = 0;
     enum class Fim { Fechado, CanceladoDepois, CanceladoAberto };
     const Fim fins[] = {Fim::Fechado, Fim::CanceladoDepois, Fim::CanceladoAberto};
     // Short, 29, 30 and 45 characters (the last with accents, in the system's code page).
@@ -480,6 +485,12 @@ TEST_F(MovimentosECF, R04TemONomeComoAImpressoraImprimiu) {
     ASSERT_EQ(nomes[2].size(), 30u);
     ASSERT_EQ(nomes[3].size(), 45u);
     for (const Marca& marca : marcas) {
+        const MarcaImpressora fabrica = MarcaDoModelo(marca.modelo);
+        ASSERT_TRUE(fabrica.criador) << marca.nome;
+        const std::shared_ptr<CImpressora> driver = fabrica.criador();
+        const size_t largura = driver->NomeConsumidorImpresso(std::string(60, 'N')).size();
+        const bool semMensagem = !driver->MensagemFechamentoImpressa();
+        semMensagemVistas += semMensagem ? 1 : 0;
         m_cupons.clear();
         m_itens.clear();
         m_parcelas.clear();
@@ -501,17 +512,16 @@ TEST_F(MovimentosECF, R04TemONomeComoAImpressoraImprimiu) {
                     MarcaCupomCanceladoAberto(&c);
                     m_itens.back().cCancelado = 1;
                 }
-                const bool mensagem = fim != Fim::CanceladoAberto && !marca.semMensagem;
+                const bool mensagem = fim != Fim::CanceladoAberto && !semMensagem;
                 esperado[std::string(6 - std::to_string(coo).size(), '0') + std::to_string(coo)] =
-                    mensagem ? nome.substr(0, 40) : nome.substr(0, marca.largura);
+                    mensagem ? nome.substr(0, 40) : nome.substr(0, largura);
                 ++coo;
             }
         }
         GravaCupons();
         m_movimentos.marca = marca.nome;
-        m_movimentos.semMensagemFechamento = marca.semMensagem;
-        const size_t largura = marca.largura;
-        m_movimentos.nomeImpresso = [largura](const std::string& nome) { return nome.substr(0, largura); };
+        m_movimentos.semMensagemFechamento = semMensagem;
+        m_movimentos.nomeImpresso = [driver](const std::string& nome) { return driver->NomeConsumidorImpresso(nome); };
         auto linhas = Gera();
         std::map<std::string, std::string> lidos;
         for (const auto& l : linhas["R04"]) {
@@ -523,6 +533,9 @@ TEST_F(MovimentosECF, R04TemONomeComoAImpressoraImprimiu) {
             EXPECT_EQ(lidos[c], nome);
         }
     }
+    // Both rules are run: a brand that prints the message and one that does not.
+    EXPECT_GT(semMensagemVistas, 0u);
+    EXPECT_LT(semMensagemVistas, std::size(marcas));
 }
 
 // R03 holds the reduction's ISS discounts, surcharges and cancellations too,

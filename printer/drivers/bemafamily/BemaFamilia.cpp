@@ -189,8 +189,33 @@ int32_t CBemaFamilia::NumeroSubstituicoesProprietario(char* contador) {
     return 1;
 }
 
-int32_t CBemaFamilia::NumeroCaixa(char* numero) { return LeFigura("NumeroCaixa", 0, numero); }
-int32_t CBemaFamilia::NumeroLoja(char* numero) { return LeFigura("NumeroLoja", 0, numero); }
+// The ECF and shop numbers come at the printer's own width, so a cut answer
+// cannot be told by its length: the number is digits only, not zero (no ECF
+// or shop is numbered 0, and "001" cut short reads "0"), and the same on two
+// reads running (a damaged answer seldom repeats itself).
+int32_t CBemaFamilia::LeNumeroSemLargura(const char* operacao, char* destino) {
+    auto f = Funcao<FnT>(operacao);
+    if (!f || !destino) return 1;
+    std::string anterior;
+    for (int leitura = 0; leitura <= lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor buffer(32);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        const std::string texto = Apara(buffer.Texto());
+        if (!FiguraInteira(texto, 0) || texto.find_first_not_of('0') == std::string::npos) {
+            anterior.clear();
+            continue;
+        }
+        if (texto == anterior) {
+            CopiaParaCaller(destino, texto);
+            return 0;
+        }
+        anterior = texto;
+    }
+    return 1;
+}
+
+int32_t CBemaFamilia::NumeroCaixa(char* numero) { return LeNumeroSemLargura("NumeroCaixa", numero); }
+int32_t CBemaFamilia::NumeroLoja(char* numero) { return LeNumeroSemLargura("NumeroLoja", numero); }
 
 int32_t CBemaFamilia::TemCupomAberto(bool* aberto) {
     if (!aberto) return 1;
@@ -487,45 +512,59 @@ int32_t CBemaFamilia::VerificaEstadoGaveta(bool& aberta) {
     return 0;
 }
 
+int32_t CBemaFamilia::LeDataHora(const char* operacao, size_t bufferData, size_t bufferHora, bool zerosValem,
+                                 std::string* data, std::string* hora) {
+    auto f = Funcao<FnTT>(operacao);
+    auto g = Funcao<FnT>(operacao);
+    if (hora ? !f : !g) return 1;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferFornecedor d(bufferData), h(bufferHora);
+        if ((hora ? f(d.Dados(), h.Dados()) : g(d.Dados())) != kSucessoFornecedor) return 1;
+        if (!lumeta_driver::DataInteira(d.Texto(), 6, zerosValem, nullptr)) continue;
+        if (hora && !lumeta_driver::HoraInteira(h.Texto(), nullptr)) continue;
+        *data = d.Texto();
+        if (hora) *hora = h.Texto();
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CBemaFamilia::DataHoraImpressora(WORD& data, DWORD& hora) {
     data = 0;
     hora = 0;
-    auto f = Funcao<FnTT>("DataHoraImpressora");
-    if (!f) return 1;
-    CBufferFornecedor d(m_perfil.bufferData), h(m_perfil.bufferHora);
-    if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
-    data = DataImpressoraParaDMA(d.Texto());
-    uint32_t hhmmss = 0;
-    if (ConverteTextoParaUI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
+    std::string d, h;
+    if (LeDataHora("DataHoraImpressora", m_perfil.bufferData, m_perfil.bufferHora, false, &d, &h) != 0) return 1;
+    data = DataImpressoraParaDMA(d);
+    hora = lumeta_driver::TextoUI4(h);
     return 0;
 }
 
+// The caller's buffers get the date and time the printer answered, read
+// whole into buffers of ours first.
 int32_t CBemaFamilia::DataHoraImpressora(char* data, char* hora) {
-    auto f = Funcao<FnTT>("DataHoraImpressora");
-    if (!f) return 1;
-    return f(data, hora) == kSucessoFornecedor ? 0 : 1;
+    if (!data || !hora) return 1;
+    std::string d, h;
+    if (LeDataHora("DataHoraImpressora", m_perfil.bufferData, m_perfil.bufferHora, false, &d, &h) != 0) return 1;
+    CopiaParaCaller(data, d);
+    CopiaParaCaller(hora, h);
+    return 0;
 }
 
 int32_t CBemaFamilia::DataMovimento(WORD& data) {
     data = 0;
-    auto f = Funcao<FnT>("DataMovimento");
-    if (!f) return 1;
-    CBufferFornecedor d(m_perfil.bufferDataMovimento);
-    if (f(d.Dados()) != kSucessoFornecedor) return 1;
-    data = DataImpressoraParaDMA(d.Texto());
+    std::string d;
+    if (LeDataHora("DataMovimento", m_perfil.bufferDataMovimento, 0, true, &d, nullptr) != 0) return 1;
+    data = DataImpressoraParaDMA(d);
     return 0;
 }
 
 int32_t CBemaFamilia::DataHoraReducao(WORD& data, int32_t& hora) {
     data = 0;
     hora = 0;
-    auto f = Funcao<FnTT>("DataHoraReducao");
-    if (!f) return 1;
-    CBufferFornecedor d(7), h(9);
-    if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
-    data = DataImpressoraParaDMA(d.Texto());
-    int32_t hhmmss = 0;
-    if (ConverteTextoParaI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
+    std::string d, h;
+    if (LeDataHora("DataHoraReducao", 7, 9, true, &d, &h) != 0) return 1;
+    data = DataImpressoraParaDMA(d);
+    hora = static_cast<int32_t>(lumeta_driver::TextoUI4(h));
     return 0;
 }
 

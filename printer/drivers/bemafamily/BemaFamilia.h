@@ -174,6 +174,13 @@ protected:
     // A figure of `largura` digits (0: any count) read whole into a buffer of
     // ours and copied to the caller's; an answer that is not whole is a failure.
     int32_t LeFigura(const char* operacao, size_t largura, char* destino);
+    // A number of no fixed width (the ECF's and the shop's) read whole.
+    int32_t LeNumeroSemLargura(const char* operacao, char* destino);
+    // A date (ddmmyy) and, with `hora`, a time (hhmmss) the maker writes into
+    // two buffers, read whole as LeFigura reads a figure; `zerosValem` takes a
+    // date of zeros (one the printer does not hold yet) as whole.
+    int32_t LeDataHora(const char* operacao, size_t bufferData, size_t bufferHora, bool zerosValem,
+                       std::string* data, std::string* hora);
 
     // The TEF receipt's vendor steps. Brands without a TEF mode keep the
     // defaults, which print through the linked receipt and the report.

@@ -743,26 +743,36 @@ int32_t CDaruma::VerificaEstadoGaveta(bool& aberta) {
     return 0;
 }
 
+int32_t CDaruma::LeRelogio(std::string* data, std::string* hora) {
+    auto f = m_biblioteca.Funcao<FnTT>("rDataHoraImpressora_ECF_Daruma");
+    if (!f) return 1;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CRespostaFramework d(9), h(7);
+        if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
+        if (!lumeta_driver::DataInteira(d.Texto(), 8, false, nullptr)) continue;
+        if (!lumeta_driver::HoraInteira(h.Texto(), nullptr)) continue;
+        *data = d.Texto();
+        *hora = h.Texto();
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CDaruma::DataHoraImpressora(WORD& data, DWORD& hora) {
     data = 0;
     hora = 0;
-    auto f = m_biblioteca.Funcao<FnTT>("rDataHoraImpressora_ECF_Daruma");
-    if (!f) return 1;
-    CRespostaFramework d(9), h(7);
-    if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
-    data = DataImpressoraParaDMA(d.Texto());
-    uint32_t hhmmss = 0;
-    if (ConverteTextoParaUI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
+    std::string d, h;
+    if (LeRelogio(&d, &h) != 0) return 1;
+    data = DataImpressoraParaDMA(d);
+    hora = lumeta_driver::TextoUI4(h);
     return 0;
 }
 
 int32_t CDaruma::DataHoraImpressora(char* data, char* hora) {
-    auto f = m_biblioteca.Funcao<FnTT>("rDataHoraImpressora_ECF_Daruma");
-    if (!f) return 1;
-    CRespostaFramework d(9), h(7);
-    if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
-    CopiaComTerminador(data, DataImpressoraDDMMAA(d.Texto()), 6);
-    CopiaComTerminador(hora, h.Texto(), 6);
+    std::string d, h;
+    if (LeRelogio(&d, &h) != 0) return 1;
+    CopiaComTerminador(data, DataImpressoraDDMMAA(d), 6);
+    CopiaComTerminador(hora, h, 6);
     return 0;
 }
 

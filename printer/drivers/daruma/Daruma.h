@@ -138,6 +138,12 @@ private:
     // zero; an answer that is not whole is a failure.
     int32_t LeFigura(WORD indice, size_t largura, std::string* texto);
     int32_t CopiaFigura(WORD indice, size_t largura, char* destino);
+    // The printer's clock, read whole (date ddmmyyyy, time hhmmss), asked
+    // again while it is not.
+    int32_t LeRelogio(std::string* data, std::string* hora);
+    // The last reduction's fields, read whole (each a number, the first its
+    // movement date), asked again while they are not.
+    int32_t LeCamposReducao(std::vector<std::string>* campos);
     // Copies the framework's file from the report folder (or the file folder) to
     // the caller's file and deletes it; 0 on success.
     int32_t AssumeArquivo(const std::string& nomeFramework, const std::string& destino, bool pastaRelatorios);

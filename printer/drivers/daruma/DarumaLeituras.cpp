@@ -55,27 +55,33 @@ bool CDaruma::PegaDiretorioArquivos(std::string* pasta) {
     return !pasta->empty();
 }
 
-int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
-    std::memset(&dados, 0, sizeof dados);
+int32_t CDaruma::LeCamposReducao(std::vector<std::string>* campos) {
+    campos->clear();
     auto f = m_biblioteca.Funcao<FnT>("rRetornarDadosReducaoZ_ECF_Daruma");
     if (!f) return 1;
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
-    // Fields 0 to 43, each a number, or the reduction is not known: a field
-    // missing or garbled would read as zero.
+    // Fields 0 to 43, each a number, the first a date (zeros: no reduction
+    // made yet), or the reduction is not known: a field missing or garbled
+    // would read as zero.
     const auto inteira = [](const std::vector<std::string>& c) {
-        if (c.size() < 44) return false;
-        for (size_t i = 0; i < 44; ++i)
+        if (c.size() < 44 || !lumeta_driver::DataInteira(c[0], 8, true, nullptr)) return false;
+        for (size_t i = 1; i < 44; ++i)
             if (!lumeta_driver::FiguraInteira(c[i], 0)) return false;
         return true;
     };
-    std::vector<std::string> campos;
-    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura && !inteira(campos); ++leitura) {
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura && !inteira(*campos); ++leitura) {
         CRespostaFramework resposta(kTamanhoDadosReducao);
         if (f(resposta.Dados()) != kSucessoFramework) return 1;
-        campos = DivideLista(resposta.Texto(), separador);
+        *campos = DivideLista(resposta.Texto(), separador);
     }
-    if (!inteira(campos)) return 1;
+    return inteira(*campos) ? 0 : 1;
+}
+
+int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
+    std::memset(&dados, 0, sizeof dados);
+    std::vector<std::string> campos;
+    if (LeCamposReducao(&campos) != 0) return 1;
     const auto campo = [&](size_t i) { return i < campos.size() ? campos[i] : std::string(); };
     const auto soma = [&](size_t i) { return Quantia(campo(i)) + Quantia(campo(i + 1)); };
 
@@ -138,12 +144,9 @@ int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
 
 int32_t CDaruma::DataUltimaReducaoZ(char* data) {
     if (!data) return 1;
-    auto f = m_biblioteca.Funcao<FnT>("rRetornarDadosReducaoZ_ECF_Daruma");
-    if (!f) return 1;
-    CRespostaFramework resposta(kTamanhoDadosReducao);
-    if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    const DMA dia = DataImpressoraParaDMA(resposta.Texto().substr(0, 8));
-    CopiaComTerminador(data, FormataData(dia, false, false), 6);
+    std::vector<std::string> campos;
+    if (LeCamposReducao(&campos) != 0) return 1;
+    CopiaComTerminador(data, FormataData(DataImpressoraParaDMA(campos[0]), false, false), 6);
     return 0;
 }
 

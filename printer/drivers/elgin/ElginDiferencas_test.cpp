@@ -28,7 +28,7 @@ TEST(ElginDiferencas, PerfilDaMarcaDianteDaReferencia) {
         {"mensagem do fechamento resumido", p.larguraMensagemResumido, r.larguraMensagemResumido, 384, 384},
         {"forma programada", p.larguraFormaProgramada, r.larguraFormaProgramada, 16, 16},
         {"resposta dos totalizadores", static_cast<long long>(p.bufferTotalizadores), static_cast<long long>(r.bufferTotalizadores), 1020, 1078},
-        {"selecao do Sintegra", p.selecaoSintegra, r.selecaoSintegra, 28, 63},
+        {"selecao do Sintegra", p.selecaoSintegra, r.selecaoSintegra, 63, 63},
         {"desconto em valor", p.larguraDescontoValor, r.larguraDescontoValor, 8, 8},
         {"desconto percentual", p.larguraDescontoPercentual, r.larguraDescontoPercentual, 5, 4},
         {"desconto com virgula", p.descontoComVirgula, r.descontoComVirgula, true, false},

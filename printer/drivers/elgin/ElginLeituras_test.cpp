@@ -3,6 +3,11 @@
 // the simulated Elgin printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+
 #include "platform/win/Library.h"
 #include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/elgin/Elgin.h"
@@ -195,7 +200,55 @@ TEST_F(ElginLeitura, BibliotecaSemMemoriaBinariaNaoGeraArquivos) {
     EXPECT_FALSE(Existe(ZtPath("mfd.txt")));
 }
 
-TEST_F(ElginLeitura, ArquivoSintegraSemOsRegistrosForaDaSelecao) {
+// One document of the printer's journal: its head, its structured lines
+// (fields apart by 0x1F) and its printed lines.
+struct SDocumentoJornal {
+    std::string tipo;
+    int64_t coo = 0, data = 0;
+    std::vector<std::vector<std::string>> dados;
+    std::vector<std::string> impressas;
+};
+
+std::vector<SDocumentoJornal> LeJornal(const std::string& caminho) {
+    std::vector<SDocumentoJornal> docs;
+    std::istringstream e(LeArquivo(caminho));
+    std::string linha;
+    while (std::getline(e, linha)) {
+        if (linha.rfind("@DOC ", 0) == 0) {
+            docs.emplace_back();
+            std::istringstream cabeca(linha.substr(5));
+            int64_t ccf, gnf, crg, cdc;
+            cabeca >> docs.back().tipo >> docs.back().coo >> ccf >> gnf >> crg >> cdc >> docs.back().data;
+        } else if (!docs.empty() && !linha.empty() && linha[0] == '|') {
+            docs.back().impressas.push_back(linha.substr(1));
+        } else if (!docs.empty() && !linha.empty() && linha[0] == '=') {
+            docs.back().dados.push_back(Divide(linha.substr(1), '\x1f'));
+        }
+    }
+    return docs;
+}
+
+// The amount (cents) ending the first printed line that starts with `rotulo`; 0 when none.
+int64_t ValorImpresso(const SDocumentoJornal& d, const std::string& rotulo) {
+    for (const auto& l : d.impressas)
+        if (l.rfind(rotulo, 0) == 0) {
+            const std::string fim = l.substr(l.find_last_of(' ', l.find_last_not_of(' ')) + 1);
+            return Centavos(fim);
+        }
+    return 0;
+}
+
+std::string Aparado(const std::string& t) {
+    const auto a = t.find_first_not_of(' ');
+    return a == std::string::npos ? "" : t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+// The month's file the printer writes for the menu: its reductions (60M,
+// 60A) and products (75) are there, each as the printer's journal has them:
+// the Z's counter, COOs, gross sales and grand total, each totaliser the Z
+// printed, and one product per code the day's coupons sold, described as
+// printed.
+TEST_F(ElginLeitura, ArquivoSintegraDoMesComReducoesEProdutosDoJornal) {
     UmDia();
     ASSERT_TRUE(FechamentoDoDia(false));
     _REG_JQIMP_PARAMETROS_SINTEGRA p{};
@@ -206,21 +259,98 @@ TEST_F(ElginLeitura, ArquivoSintegraSemOsRegistrosForaDaSelecao) {
     std::strcpy(p.cCEP, "01001000");
     const std::string arquivo = ZtPath("sintegra.txt");
     ASSERT_TRUE(RelatorioSintegra(arquivo, MontaMA(3, 2026), p));
-    const std::string texto = LeArquivo(arquivo);
-    ASSERT_FALSE(texto.empty());
-    EXPECT_EQ(texto.substr(0, 2), "10");
-    EXPECT_NE(texto.find("EMPRESA DE TESTE LTDA"), std::string::npos);
-    // This brand asks for 60D, 60I and 60R only.
-    EXPECT_EQ(texto.find("\n60M"), std::string::npos);
-    EXPECT_EQ(texto.find("\n60A"), std::string::npos);
-    EXPECT_EQ(texto.find("\n75"), std::string::npos);
-    EXPECT_NE(texto.find("\n60R"), std::string::npos);
+    std::vector<std::string> linhas;
+    for (std::string l : Divide(LeArquivo(arquivo), '\n')) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty()) linhas.push_back(l);
+    }
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas[0].substr(0, 2), "10");
 
-    char nome[260], mes[] = "03", ano[] = "2026", razao[] = "EMPRESA", vazio[] = "";
-    std::strcpy(nome, ZtPath("sintegra2.txt").c_str());
-    ASSERT_TRUE(RelatorioSintegraMFD(63, nome, mes, ano, razao, vazio, vazio, vazio, vazio, vazio, vazio, vazio, vazio,
-                                     vazio));
-    EXPECT_NE(LeArquivo(ZtPath("sintegra2.txt")).find("\n60M"), std::string::npos);
+    const auto jornal = LeJornal(PastaSimulada("elgin-COM2") + "mfd.txt");
+    const auto z = std::find_if(jornal.begin(), jornal.end(), [](const auto& d) { return d.tipo == "RZ"; });
+    ASSERT_NE(z, jornal.end());
+    ASSERT_FALSE(z->dados.empty());
+    std::istringstream dadosZ(z->dados[0][0]);   // "Z <counter> <movement day>"
+    std::string marcaZ;
+    int64_t crz = 0, movimento = 0;
+    dadosZ >> marcaZ >> crz >> movimento;
+    ASSERT_EQ(marcaZ, "Z");
+    EXPECT_EQ(movimento, 20260310);
+    int64_t primeiroCoo = z->coo;
+    for (const auto& d : jornal)
+        if (d.data == movimento) primeiroCoo = std::min(primeiroCoo, d.coo);
+
+    // 60M: one, the Z's.
+    std::vector<std::string> m60;
+    for (const auto& l : linhas)
+        if (l.rfind("60M", 0) == 0) m60.push_back(l);
+    ASSERT_EQ(m60.size(), 1u);
+    const std::string& m = m60[0];
+    ASSERT_GE(m.size(), 89u);
+    EXPECT_EQ(std::stoll(m.substr(3, 8)), movimento);
+    EXPECT_EQ(std::stoll(m.substr(36, 6)), primeiroCoo);
+    EXPECT_EQ(std::stoll(m.substr(42, 6)), z->coo);
+    EXPECT_EQ(std::stoll(m.substr(48, 6)), crz);
+    EXPECT_EQ(std::stoll(m.substr(54, 3)), ValorImpresso(*z, "Contador de Rein"));
+    const int64_t vendaBruta = ValorImpresso(*z, "Venda Bruta");
+    EXPECT_GT(vendaBruta, 0);
+    EXPECT_EQ(std::stoll(m.substr(57, 16)), vendaBruta);
+    EXPECT_EQ(std::stoll(m.substr(73, 16)), ValorImpresso(*z, "Totalizador Geral"));
+
+    // 60A: each totaliser as the Z printed it, adding up to its gross sales.
+    std::map<std::string, int64_t> esperados, escritos;
+    int64_t iss = ValorImpresso(*z, "Isento ISS") + ValorImpresso(*z, "Substitui\xe7\xe3o Tribut\xe1ria ISS") +
+                  ValorImpresso(*z, "N\xe3o Incid\xeancia ISS");
+    for (const auto& l : z->impressas) {
+        std::istringstream t(l);
+        std::string indice, codigo;
+        t >> indice >> codigo;
+        if (indice.size() != 2 || !std::isdigit(static_cast<unsigned char>(indice[0])) || codigo.size() != 5) continue;
+        const int64_t v = ValorImpresso(*z, indice + " " + codigo);
+        if (codigo[0] == 'T') esperados[codigo.substr(1)] += v;
+        if (codigo[0] == 'S') iss += v;
+    }
+    esperados["F"] = ValorImpresso(*z, "Substitui\xe7\xe3o Tribut\xe1ria ICMS");
+    esperados["I"] = ValorImpresso(*z, "Isento ICMS");
+    esperados["N"] = ValorImpresso(*z, "N\xe3o Incid\xeancia ICMS");
+    esperados["CANC"] = ValorImpresso(*z, "Cancelamentos ICMS") + ValorImpresso(*z, "Cancelamentos ISS");
+    esperados["DESC"] = ValorImpresso(*z, "Descontos ICMS") + ValorImpresso(*z, "Descontos ISS");
+    esperados["ISS"] = iss;
+    int64_t soma60A = 0;
+    for (const auto& l : linhas)
+        if (l.rfind("60A", 0) == 0) {
+            ASSERT_GE(l.size(), 47u);
+            EXPECT_EQ(std::stoll(l.substr(3, 8)), movimento);
+            escritos[Aparado(l.substr(31, 4))] += std::stoll(l.substr(35, 12));
+            soma60A += std::stoll(l.substr(35, 12));
+        }
+    for (auto it = esperados.begin(); it != esperados.end();)
+        it = it->second == 0 && !escritos.count(it->first) ? esperados.erase(it) : std::next(it);
+    for (auto it = escritos.begin(); it != escritos.end();)
+        it = it->second == 0 && !esperados.count(it->first) ? escritos.erase(it) : std::next(it);
+    EXPECT_FALSE(esperados.empty());
+    EXPECT_EQ(escritos, esperados);
+    EXPECT_EQ(soma60A, vendaBruta);
+
+    // 75: one per code the day's coupons sold (an item taken off sold
+    // nothing), described as printed.
+    std::map<std::string, std::string> produtos, escritos75;
+    for (const auto& d : jornal) {
+        if (d.tipo != "CF") continue;
+        for (const auto& c : d.dados)
+            if (c[0] == "I" && c.size() >= 13 && c[10] != "1" && !produtos.count(c[2]))
+                produtos[c[2]] = Aparado(c[12].substr(0, 53));
+    }
+    for (const auto& l : linhas)
+        if (l.rfind("75", 0) == 0) {
+            ASSERT_GE(l.size(), 93u);
+            EXPECT_EQ(l.substr(2, 16), "2026030120260331");
+            escritos75[Aparado(l.substr(18, 14))] = Aparado(l.substr(40, 53));
+        }
+    EXPECT_EQ(produtos.size(), 5u);   // BALA was taken off
+    EXPECT_EQ(escritos75, produtos);
+
 }
 
 }  // namespace

@@ -79,8 +79,12 @@ bool TemValor(const std::string& texto) {
 
 }  // namespace
 
-// The opening's name field holds 29 characters and its terminator.
-CEpson::CEpson() { m_larguraNomeConsumidor = 29; }
+// The opening's name field holds 29 characters and its terminator; the
+// closing sends no message (TerminaFechamentoCupom drops the till's).
+CEpson::CEpson() {
+    m_larguraNomeConsumidor = 29;
+    m_mensagemFechamentoImpressa = false;
+}
 CEpson::~CEpson() = default;
 
 int32_t CEpson::LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, size_t largura, std::string* campo) {
@@ -527,40 +531,45 @@ int32_t CEpson::VerificaEstadoGaveta(bool& aberta) {
     return 0;
 }
 
+int32_t CEpson::LeDataHora(const char* nome, bool zerosValem, std::string* texto) {
+    auto f = m_biblioteca.Funcao<FnT>(nome);
+    if (!f) return 1;
+    for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
+        CBufferEpson buffer(15);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        const std::string resposta = buffer.Texto();
+        if (resposta.size() != 14 || !lumeta_driver::DataInteira(resposta.substr(0, 8), 8, zerosValem, nullptr) ||
+            !lumeta_driver::HoraInteira(resposta.substr(8, 6), nullptr))
+            continue;
+        *texto = resposta;
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CEpson::DataHoraImpressora(WORD& data, DWORD& hora) {
     data = 0;
     hora = 0;
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Hora_Relogio");
-    if (!f) return 1;
-    CBufferEpson buffer(15);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string texto = buffer.Texto();
+    std::string texto;
+    if (LeDataHora("EPSON_Obter_Hora_Relogio", false, &texto) != 0) return 1;
     data = DataImpressoraParaDMA(Campo(texto, 0, 8));
     hora = TextoUI4(Campo(texto, 8, 6));
     return 0;
 }
 
 int32_t CEpson::DataHoraImpressora(char* data, char* hora) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Hora_Relogio");
-    if (!f) return 1;
-    CBufferEpson buffer(15);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string texto = buffer.Texto();
-    std::string seisHora = Campo(texto, 8, 6);
-    if (seisHora.size() < 6) return 1;   // a short answer has no time to give
+    std::string texto;
+    if (LeDataHora("EPSON_Obter_Hora_Relogio", false, &texto) != 0) return 1;
     CopiaSemZero(data, DataImpressoraDDMMAA(Campo(texto, 0, 8)));
-    CopiaSemZero(hora, seisHora);
+    CopiaSemZero(hora, Campo(texto, 8, 6));
     return 0;
 }
 
 int32_t CEpson::DataMovimento(WORD& data) {
     data = 0;
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Data_Hora_Jornada");
-    if (!f) return 1;
-    CBufferEpson buffer(15);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    if (!lumeta_driver::FiguraInteira(Campo(buffer.Texto(), 0, 8), 8)) return 1;
-    data = DataImpressoraParaDMA(Campo(buffer.Texto(), 0, 8));
+    std::string texto;
+    if (LeDataHora("EPSON_Obter_Data_Hora_Jornada", true, &texto) != 0) return 1;
+    data = DataImpressoraParaDMA(Campo(texto, 0, 8));
     return 0;
 }
 

@@ -128,6 +128,12 @@ private:
     // characters, which must be `largura` digits: an answer that is not whole
     // (shorter, or the field not digits) is asked again, then a failure.
     int32_t LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, size_t largura, std::string* campo);
+    // A date and time answer of fourteen digits (ddmmyyyy then hhmmss) read
+    // whole, asked again while it is not; `zerosValem` takes a date of zeros
+    // (one the printer does not hold yet) as whole.
+    int32_t LeDataHora(const char* nome, bool zerosValem, std::string* texto);
+    // The last reduction's answer, read whole, asked again while it is not.
+    int32_t LeUltimaReducao(std::string* texto);
     // A maker function taking one int.
     int32_t ChamaComInteiro(const char* nome, int valor);
     // The four state texts; false when the call fails.

@@ -33,7 +33,11 @@ bool RespostaReducaoInteira(const std::string& resposta) {
         if (numerico && !lumeta_driver::FiguraInteira(resposta.substr(pos, kLarguras[i]), kLarguras[i])) return false;
         pos += kLarguras[i];
     }
-    return true;
+    // The reduction's date and time and its movement date name a real
+    // moment (zeros: no reduction made yet).
+    return lumeta_driver::DataInteira(resposta.substr(0, 8), 8, true, nullptr) &&
+           lumeta_driver::HoraInteira(resposta.substr(8, 6), nullptr) &&
+           lumeta_driver::DataInteira(resposta.substr(1159, 8), 8, true, nullptr);
 }
 
 // The fields as far as the answer reaches; the rest stay empty.
@@ -219,42 +223,41 @@ std::string CEpson::MontaMapaResumo(const std::string& resposta, const std::stri
     return texto;
 }
 
-int32_t CEpson::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
-    std::memset(&dados, 0, sizeof dados);
+int32_t CEpson::LeUltimaReducao(std::string* texto) {
     auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(kTamanhoRespostaRZ);
         if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
         if (!RespostaReducaoInteira(buffer.Texto())) continue;
-        LeDadosReducao(buffer.Texto(), dados);
+        *texto = buffer.Texto();
         return 0;
     }
     return 1;
 }
 
+int32_t CEpson::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
+    std::memset(&dados, 0, sizeof dados);
+    std::string texto;
+    if (LeUltimaReducao(&texto) != 0) return 1;
+    LeDadosReducao(texto, dados);
+    return 0;
+}
+
 int32_t CEpson::DataHoraReducao(WORD& data, int32_t& hora) {
     data = 0;
     hora = 0;
-    auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
-    if (!f) return 1;
-    CBufferEpson buffer(kTamanhoRespostaRZ);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string texto = buffer.Texto();
-    if (!RespostaReducaoInteira(texto)) return 1;
+    std::string texto;
+    if (LeUltimaReducao(&texto) != 0) return 1;
     data = DataImpressoraParaDMA(Campo(texto, 0, 8));
-    int32_t lida = 0;
-    if (ConverteTextoParaI4(Campo(texto, 8, 6).c_str(), &lida) >= 0) hora = lida;
+    hora = static_cast<int32_t>(TextoUI4(Campo(texto, 8, 6)));
     return 0;
 }
 
 int32_t CEpson::DataUltimaReducaoZ(char* data) {
-    auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
-    if (!f) return 1;
-    CBufferEpson buffer(kTamanhoRespostaRZ);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    if (!RespostaReducaoInteira(buffer.Texto())) return 1;
-    CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(buffer.Texto(), 1159, 8)), false, false));
+    std::string texto;
+    if (LeUltimaReducao(&texto) != 0) return 1;
+    CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(texto, 1159, 8)), false, false));
     return 0;
 }
 
