@@ -222,6 +222,14 @@ protected:
         VendeUm("7", 123);
     }
 
+    // The simulated printer's folder of this brand, ending with '/'.
+    std::string PastaDaMarca() {
+        for (const std::string& nome : lumeta_teste::ArquivosDaPasta(ZtPath("ecfsim/")))
+            if (nome.rfind(ParaMinusculas(kMarcas[GetParam()].nome) + "-", 0) == 0)
+                return ZtPath("ecfsim/" + nome + "/");
+        return "";
+    }
+
     void VendeUm(const char* codigo, int64_t centavos) {
         _REG_JQIMP_ITEM_CUPOM item = lumeta_teste::Item(codigo, "ITEM", "01", centavos * 100, 10000, 0);
         ASSERT_TRUE(VendeItem(item));
@@ -298,9 +306,7 @@ TEST_P(RespostasIncompletas, DatasEHorasInteirasSaoOsDoDia) {
 TEST_P(RespostasIncompletas, NumerosDeCaixaELojaComOsDigitosDaImpressora) {
     const Marca& marca = kMarcas[GetParam()];
     if (GetParam() >= 3) GTEST_SKIP() << marca.nome << "'s library answers these numbers at a fixed width";
-    std::string pasta;
-    for (const std::string& nome : lumeta_teste::ArquivosDaPasta(ZtPath("ecfsim/")))
-        if (nome.rfind(ParaMinusculas(marca.nome) + "-", 0) == 0) pasta = ZtPath("ecfsim/" + nome + "/");
+    const std::string pasta = PastaDaMarca();
     ASSERT_FALSE(pasta.empty()) << marca.nome;
     const std::string original = lumeta_teste::LeArquivo(pasta + "state");
     ASSERT_NE(original.find("\necf\t001\n"), std::string::npos);
@@ -331,6 +337,36 @@ TEST_P(RespostasIncompletas, NumerosDeCaixaELojaComOsDigitosDaImpressora) {
         EXPECT_FALSE(NumeroCaixa(caixa)) << "read as " << caixa;
     }
     GravaArquivo(pasta + "state", original);
+}
+
+// The two facts of a driver the fiscal files take for a coupon's consumer
+// (the name cut to the opening's field, and whether the closing prints the
+// till's message that names the customer) are what the printer's tape shows.
+TEST_P(RespostasIncompletas, NomeEMensagemDoFechamentoComoODriverDiz) {
+    const Marca& marca = kMarcas[GetParam()];
+    ASSERT_TRUE(CancelaCupom());
+    const std::string nome = "JOSE ANTONIO DA CONCEICAO AVILA FAGUNDES";
+    ASSERT_EQ(nome.size(), 40u);
+    std::string impresso;
+    ASSERT_TRUE(NomeConsumidorImpresso(nome, &impresso));
+    ASSERT_LT(impresso.size(), nome.size());
+    bool mensagem = false;
+    ASSERT_TRUE(MensagemFechamentoImpressa(&mensagem));
+    const std::string pasta = PastaDaMarca();
+    ASSERT_FALSE(pasta.empty());
+    const size_t antes = lumeta_teste::LeArquivo(pasta + "tape.txt").size();
+    ASSERT_TRUE(AbreCupom("", nome, ""));
+    VendeUm("9", 100);
+    ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{}));
+    std::string forma = "Dinheiro";
+    char valor[] = "100", descricao[] = "";
+    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma.data(), valor, descricao));
+    char texto[] = "VOLTE SEMPRE CLIENTE 77";
+    ASSERT_TRUE(TerminaFechamentoCupom(texto));
+    const std::string fita = lumeta_teste::LeArquivo(pasta + "tape.txt").substr(antes);
+    EXPECT_NE(fita.find(impresso), std::string::npos) << marca.nome << "\n" << fita;
+    EXPECT_EQ(fita.find(nome.substr(0, impresso.size() + 1)), std::string::npos) << marca.nome << "\n" << fita;
+    EXPECT_EQ(fita.find(texto) != std::string::npos, mensagem) << marca.nome << "\n" << fita;
 }
 
 // The item's total is the change of the subtotal the printer charged; a
