@@ -212,9 +212,13 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
         if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom cancelado ficou aberto");
-        // The service S102 (15,00) at rate 0, exempt of ISS, paid in cash.
+        // The service S102 (15,00) at rate 0, exempt of ISS, and the
+        // fitting S106 (25,00), sold by the hour, 1,333 h: 33,325, which the
+        // printer rounds (or cuts, when it truncates) to cents; paid in cash.
         e.Ativa();
         e.VendeItem("S102", "", "", true);
+        e.VendeItem("S106", "1,333", "", true);
+        if (e.Tela()->Logica().Venda().itens.size() != 2) e.Falha("itens do cupom dos serviços");
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
@@ -377,7 +381,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // cancelled while open cancelled its service S101 (12,50); on C3 the
     // service took 0,50 of the surcharge (2 % a month over the mean term of
     // 60 days: 15,48 x 4 % = 0,6192, 0,62; 0,62 x 12,50 / 15,48 = 0,5006.., cut);
-    // S102 (15,00) sold exempt of ISS on a coupon of its own.
+    // S102 (15,00) sold exempt of ISS on a coupon of its own (with S106 by the hour).
     std::map<std::string, long long> r03;
     for (const auto& l : linhas["R03"]) {
         const auto c = CamposFiscais("R03", l);
@@ -572,7 +576,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         } casos[] = {
             {dia_roteiro::kCupons, {Digitado{"1004", 1000, 0, true}, Digitado{"1008"}}, 0, true},
             {dia_roteiro::kCupons + 1u, {Digitado{"S101"}, Digitado{"1004", 1000, 0, true}}, 0, true},
-            {dia_roteiro::kCupons + 2u, {Digitado{"S102"}}, 0, false},
+            {dia_roteiro::kCupons + 2u, {Digitado{"S102"}, Digitado{"S106", 1333}}, 0, false},
             {dia_roteiro::kCupons + 3u, {Digitado{"S101"}, Digitado{"1004"}}, -62, false},
             {dia_roteiro::kCupons + 4u, {Digitado{"1003", 1234, 0, false, 1, 2}, Digitado{"1004", 1000, 300}}, 45, false},
         };

@@ -419,6 +419,7 @@ private:
     void RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda);
     REG_DPL_CX_CI ItemTiradoPelaImpressora(REG_DPL_CX_CI item) const;
     WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
+    WORD NumeroItemImpresso();
     bool CancelaCupomSemConsumidor();
     // Steps of the coupon's opening (AbreCupomFiscal, VendaroVendaAbertura.cpp).
     bool ConfirmaAberturaCupom(bool preVenda, CVendaroDados& dados, const std::string& empresa,

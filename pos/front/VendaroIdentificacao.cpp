@@ -529,24 +529,17 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     }
     log.lHora = static_cast<int32_t>(Contador(hora));
 
-    char total[64] = {};
-    if (!::GrandeTotal(total)) {
-        ZTMensagem(kMsgFalhaLerGrandeTotal);
-        return;
+    // The totals as the printer gives them, asked again as the counters
+    // below: an entry is never dropped without the operator's word.
+    char total[64] = {}, bruta[64] = {};
+    _REG_JQIMP_DADOS_REDUCAO_Z reducao{};
+    while (!::GrandeTotal(total) || !::VendaBruta(bruta) || !::DadosUltimaReducaoZ(reducao)) {
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            return;
     }
     log.vGrandeTotal = ValorTotalImpressora(total);
-    char bruta[64] = {};
-    if (!::VendaBruta(bruta)) {
-        ZTMensagem(kMsgFalhaLerVendaBruta);
-        return;
-    }
     log.vVendaBrutaDia = ValorTotalImpressora(bruta);
-
-    _REG_JQIMP_DADOS_REDUCAO_Z reducao{};
-    if (!::DadosUltimaReducaoZ(reducao)) {
-        ZTMensagem(kMsgFalhaLerUltimaReducaoZ);
-        return;
-    }
     log.vVendaBrutaUltimaZ = reducao.vVendaBruta.int64;
 
     // The document's counters as the printer gives them, or no entry: a COO

@@ -398,6 +398,35 @@ TEST_F(IdentificacaoTeste, CooLogCounterNotReadIsAskedAgainAndNeverWrittenAsZero
     EXPECT_EQ(LogsLocais().size(), 1u);
 }
 
+// The grand total, the day's gross sales and the last Z's data the printer
+// does not give are asked again as the counters are: Yes reads them again and
+// writes the entry, No leaves it out; never dropped without a word.
+TEST_F(IdentificacaoTeste, CooLogTotalsNotReadAreAskedAgain) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().iPonteiroECF = 1;
+    Controle("clock 2026-12-14 10:20:30\n");
+    ASSERT_TRUE(AberturaDoDia());
+    size_t entradas = 0, caixas = 0;
+    for (const char* funcao :
+         {"Bematech_FI_GrandeTotal", "Bematech_FI_VendaBruta", "Bematech_FI_DadosUltimaReducaoMFD"}) {
+        SCOPED_TRACE(funcao);
+        Controle(std::string("clock 2026-12-14 10:20:30\nfail ") + funcao + " 0\n");
+        m_caixas->QueueAnswer(IDYES);
+        m_logica->RegistraLogCOO(2);
+        ASSERT_EQ(m_caixas->count(), ++caixas);
+        EXPECT_EQ(m_caixas->last().text, kTextoImpressoraNaoResponde);
+        EXPECT_EQ(LogsLocais().size(), ++entradas);
+
+        Controle(std::string("clock 2026-12-14 10:20:30\nfail ") + funcao + " 0 always\n");
+        m_caixas->QueueAnswer(IDNO);
+        m_logica->RegistraLogCOO(2);
+        ASSERT_EQ(m_caixas->count(), ++caixas);
+        EXPECT_EQ(m_caixas->last().text, kTextoImpressoraNaoResponde);
+        EXPECT_EQ(LogsLocais().size(), entradas);
+    }
+}
+
 // The report counter of an entry (it tells a TEF receipt printed as a report
 // in the movements file) comes whole from the printer or the operator is
 // asked: three damaged answers never file it as 0.

@@ -617,8 +617,7 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
     item.vValorFinalVenda = venda.impressora.vTotalItem.int64;
     item.cCancelado = 0;
     AdicionaItemCupom(item);
-    WORD numero = 0;
-    ::UltimoItemVendido(numero);
+    const WORD numero = NumeroItemImpresso();
     // The item's tape lines, the item list holding it and the pending item
     // cleared reach the settings store in one commit: a crash before it
     // leaves the item pending (the restart asks the printer), after it saved.
@@ -628,6 +627,20 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
     ApagaCupomItemPendente();
     PontoMorte(morte::VendaLinhasPorConcluir);
     lote.Conclui();
+    return numero;
+}
+
+// The printer's number of the item it just printed, asked again while the
+// printer does not give it: never item 0. Given up, the item's place in the
+// sale's list, which keeps the printer's numbering (an item the printer took
+// off again joins it cancelled).
+WORD CVendaroFormViewLogica::NumeroItemImpresso() {
+    WORD numero = 0;
+    while (!::UltimoItemVendido(numero) || numero == 0) {
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            return static_cast<WORD>(m_venda.itens.size());
+    }
     return numero;
 }
 

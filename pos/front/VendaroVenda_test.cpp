@@ -450,6 +450,41 @@ TEST_F(VendaTeste, ItemArrivingCancelledWhenThePrinterRefusesStaysCounted) {
     EXPECT_EQ(subtotal.int64, m_logica->Venda().cupom.vValorTotal);
 }
 
+// The printer's number of an item it printed is read whole or asked for
+// again: Yes reads it, No numbers the item by its place in the sale; the tape
+// never shows item 0.
+TEST_F(VendaTeste, ItemNumberNotReadIsAskedAgainNeverZero) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_logica->AbreCupomFiscal(0, 0));
+    struct Caso {
+        const char* falha;
+        int resposta;
+        const char* numero;
+    };
+    const Caso casos[] = {{"once", IDYES, "001 "}, {"always", IDNO, "002 "}};
+    size_t perguntas = Caixas().size();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.falha);
+        Controle(std::string("clock 2026-12-14 10:20:30\nfail Bematech_FI_UltimoItemVendido 0 ") + c.falha + "\n");
+        m_caixas->QueueAnswer(c.resposta);
+        REG_DPL_CX_CI item{};
+        item.lPonteiroProduto = 4;
+        item.iPonteiroTabelaPrecos = 1;
+        item.vQuantidade = 10000;
+        item.vValorUnitario = 29800;
+        EXPECT_TRUE(m_logica->VendeItemCupom(item));
+        const auto caixas = Caixas();
+        ASSERT_EQ(caixas.size(), ++perguntas);
+        EXPECT_EQ(caixas.back(), "Impressora não responde. Tentar novamente?");
+        EXPECT_EQ(m_tela.lista.back().substr(0, 4), c.numero) << m_tela.lista.back();
+    }
+    Controle("clock 2026-12-14 10:20:30\n");
+    WORD ultimo = 0;
+    ASSERT_TRUE(UltimoItemVendido(ultimo));
+    EXPECT_EQ(ultimo, 2);
+}
+
 struct CasoTributo {
     const char* nome;
     const char* sql;

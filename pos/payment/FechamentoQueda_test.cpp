@@ -213,6 +213,40 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
     }
 }
 
+// The card's receipt printed but its linked receipt refused at the close,
+// the closing killed right after and inside the coupon's cancellation that
+// follows: the next start, in a fresh process, cancels the coupon once and
+// undoes the card once; it is never confirmed, and a further start finds
+// nothing to do.
+TEST_F(FechamentoQueda, VinculadoRecusadoNoFechoMortoNuncaConfirmaOCartao) {
+    const char* pontos[] = {morte::FechamentoReciboTEF, morte::CancelamentoFechadoImpressora,
+                            morte::CanceladoImpressora};
+    for (const char* ponto : pontos) {
+        SCOPED_TRACE(ponto);
+        Controle("aprova\n");
+        Prepara(true);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        ImpressoraControle("fail Bematech_FI_FechaComprovanteNaoFiscalVinculado 0 once\n");
+        ASSERT_TRUE(Morto(Executa("fecha", ponto)));
+        ImpressoraControle("");
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto razaoToda = Razao();
+        const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());
+        EXPECT_EQ(razao, kDesfeita);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_TRUE(Exportado(coo, true));
+        EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
+    }
+}
+
 // A card approved with 2,50 off, the closing killed once the card was kept
 // on the printer, the next start in a fresh process: the coupon stands
 // stored with the discount, its total and what it received 2,50 less (cash

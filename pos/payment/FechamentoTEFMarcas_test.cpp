@@ -16,14 +16,15 @@ struct SMarcaTeste {
     const char* nome;
     const char* modelo;
     const char* pasta;   // the printer's state folder under ecfsim/
+    const char* fechaVinculado;   // the maker's close of the linked receipt and an answer that refuses it
 };
 
 const SMarcaTeste kMarcas[] = {
-    {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1"},
-    {"Daruma", "Daruma FS 700", "daruma-COM1"},
-    {"Elgin", "Elgin IF MFD FIT 1E", "elgin-COM1"},
-    {"Epson", "Epson TM-T81 FBII", "epson-COM1"},
-    {"Sweda", "Sweda IF ST200", "sweda-COM1"},
+    {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1", "Bematech_FI_FechaComprovanteNaoFiscalVinculado 0"},
+    {"Daruma", "Daruma FS 700", "daruma-COM1", "iCCDFechar_ECF_Daruma -1"},
+    {"Elgin", "Elgin IF MFD FIT 1E", "elgin-COM1", "Elgin_FechaComprovanteNaoFiscalVinculado 0"},
+    {"Epson", "Epson TM-T81 FBII", "epson-COM1", "EPSON_NaoFiscal_Fechar_CCD 1"},
+    {"Sweda", "Sweda IF ST200", "sweda-COM1", "ECF_FechaComprovanteNaoFiscalVinculado 0"},
 };
 
 void PrintTo(const SMarcaTeste& m, std::ostream* o) { *o << m.nome; }
@@ -99,6 +100,40 @@ TEST_P(FechamentoTEFMarcas, ReciboNoComprovanteVinculadoFechadoEProximoCupomAbre
     Parcela(kDinheiro, 50000);
     ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
     EXPECT_FALSE(CupomAberto());
+    EXPECT_EQ(Gravados(seguinte).size(), 1u);
+}
+
+// The printer prints the card's receipt but refuses to close its linked
+// receipt: the receipt is not printed, so the card is undone, never
+// confirmed, and the coupon it paid is cancelled with it (stored cancelled
+// once, the printer's journal holding the cancellation); the printer holds no
+// document open and takes the next coupon.
+TEST_P(FechamentoTEFMarcas, VinculadoQueNaoFechaDesfazOCartao) {
+    Controle("aprova\n");
+    AbreVenda({300000, 123000});
+    Parcela(kCartao, 423000);
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    ImpressoraControle(std::string("fail ") + GetParam().fechaVinculado + " once\n");
+
+    EXPECT_FALSE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
+    ImpressoraControle("");
+
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"})) << m_caixas->Texts();
+    EXPECT_NE(RecuperaTEFRegistry("TEF-Confirmando", 0), "1");
+    const auto gravados = Gravados(coo);
+    ASSERT_EQ(gravados.size(), 1u);
+    EXPECT_EQ(gravados[0].cStatus, 1);
+    EXPECT_TRUE(Exportado(coo, true));
+    const std::string jornal = Jornal();
+    EXPECT_NE(jornal.find("@DOC CC "), std::string::npos) << jornal;
+    const std::string doc = ValorEstado(Estado(), "doc");
+    EXPECT_EQ(doc.substr(0, doc.find('\x1f')), "0") << doc;
+    EXPECT_FALSE(LeEtapaFechamento().has_value());
+
+    AbreVenda({50000});
+    const int32_t seguinte = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    Parcela(kDinheiro, 50000);
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
     EXPECT_EQ(Gravados(seguinte).size(), 1u);
 }
 

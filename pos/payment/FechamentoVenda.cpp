@@ -744,13 +744,10 @@ bool CVendaroPagamento::CFechamento::ImprimeReciboTEF() {
     arquivo.push_back('\0');
     std::string forma = m_descricaoTEF;
     std::string valor = m_textoValor;
-    const bool impresso =
-        ImprimeTEF(m_tela.GetJanela(), m_moduloImpressao, arquivo.data(), forma.data(), false, valor.data());
-    // The printer layer leaves the linked receipt it opened for the
-    // receipt to its caller: closed here, or the printer refuses the
-    // next coupon. (A driver that closed it already refuses this.)
-    if (impresso) FechaComprovanteNaoFiscalVinculado();
-    return impresso;
+    // Printed means printed whole in a document that closed: every driver
+    // closes the linked receipt the receipt went into and answers false when
+    // the printer would not close it, so such a card is never confirmed.
+    return ImprimeTEF(m_tela.GetJanela(), m_moduloImpressao, arquivo.data(), forma.data(), false, valor.data());
 }
 
 // After the receipt the manager must answer to take the confirmation; the

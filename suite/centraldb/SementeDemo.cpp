@@ -372,6 +372,10 @@ void CarregaProdutos(soci::session& s, const OpcoesDemo& o, const std::string& p
 }
 
 // The services with their rates, prices and PIS.
+// The clothes fittings ("Ajuste de roupa", S106, S112...) are sold by a
+// fractional quantity (hours, three decimals); the other services by units.
+bool FracionadoServico(int i) { return (i - 1) % 6 == 5; }
+
 void CarregaServicos(soci::session& s, const OpcoesDemo& o) {
     const std::string e = kEmpresaDemo;
     CLote precos(s, "tabela_preco_item", {"empresa", "tipo", "tabela", "item", "grade1", "grade2", "grade3",
@@ -380,13 +384,14 @@ void CarregaServicos(soci::session& s, const OpcoesDemo& o) {
                                 "tipo_contribuicao", "cst"});
     const char* const nomesServicos[] = {"Instalação", "Entrega", "Montagem", "Conserto", "Embalagem para presente",
                                          "Ajuste de roupa"};
-    CLote servicos(s, "servico", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "preco8"});
+    CLote servicos(s, "servico", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "preco8",
+                                  "decimais_quantidade"});
     CLote aliqServicos(s, "servico_aliquota", {"empresa", "servico", "ordem", "aliquota", "chave"});
     for (int i = 1; i <= o.servicos; ++i) {
         const long long p = i, preco = (1000 + i * 250) * 1000000LL;
         servicos.Linha({e, p, "S" + std::to_string(100 + i),
                         std::string(nomesServicos[(i - 1) % 6]) + " " + std::to_string((i - 1) / 6 + 1),
-                        std::string("UN"), preco});
+                        std::string("UN"), preco, FracionadoServico(i) ? 3LL : 0LL});
         aliqServicos.Linha({e, p, 1LL, 500LL, 5LL});
         precos.Linha({e, std::string("S"), 1LL, p, 0LL, 0LL, 0LL, preco});
         pis.Linha({e, std::string("S"), p, 1LL, 59172LL, 65380LL, 165LL, 0LL, 1LL});   // PIS 1,65 %, CST 01

@@ -388,7 +388,7 @@ void ParaCadaRegistro(const std::string& caminho, F&& f) {
 
 struct SItemCadastro {
     std::string codigo, descricao, unidade;
-    int casasQuantidade = 3, casasPreco = 2;
+    int casasQuantidade = 3;
 };
 
 struct SCadastros {
@@ -405,8 +405,7 @@ void LeItensCadastro(const std::string& caminho, std::unordered_map<uint32_t, SI
         saida.emplace(r.*ponteiro,
                       SItemCadastro{Campo(r.cCodigo, sizeof r.cCodigo), Campo(r.cDescricao, sizeof r.cDescricao),
                                     Campo(r.cUnidade, sizeof r.cUnidade),
-                                    r.cDecimaisQuantidade > 3 ? 3 : r.cDecimaisQuantidade,
-                                    r.iIndicadorDecimais > 3 ? 3 : 2});
+                                    r.cDecimaisQuantidade > 3 ? 3 : r.cDecimaisQuantidade});
 }
 
 SCadastros LeCadastros(const std::string& base, const std::string& empresa) {
@@ -545,6 +544,13 @@ std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::
            Digitos(std::string(cc.cCPF_CNPJ, strnlen(cc.cCPF_CNPJ, sizeof cc.cCPF_CNPJ)), 14);
 }
 
+// The decimals the coupon printed the unit price with. The item keeps the
+// price as the printer took it (a brand that prints two decimals holds a
+// three-decimal price at two), and a printer prints the third decimal only
+// when it is used: so the price says it, not the product's record (a
+// three-decimal product at 1,990 printed "1,99").
+int CasasPrecoImpresso(const REG_DPL_CX_CI& i) { return i.vValorUnitario % 100 != 0 ? 3 : 2; }
+
 std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero, const REG_DPL_CX_CI& i) {
     static const SItemCadastro kDesconhecido{};
     const auto& mapa = i.cTipo == 1 ? c.cadastros.servicos : c.cadastros.produtos;
@@ -560,7 +566,7 @@ std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero,
            Centavos(v.Liquido(), 14) + Texto(TotalizadorItem(i), 7) + SimNao(cancelado) +
            Milesimos(cancelado ? i.vQuantidade : 0, 9) + Centavos(cancelado ? v.Liquido() : 0, 13) +
            c.m.arredondamento + Numero(static_cast<uint32_t>(item.casasQuantidade), 1) +
-           Numero(static_cast<uint32_t>(item.casasPreco), 1);
+           Numero(static_cast<uint32_t>(CasasPrecoImpresso(i)), 1);
 }
 
 std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log, const char* denominacao) {

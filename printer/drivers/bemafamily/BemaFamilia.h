@@ -220,6 +220,17 @@ private:
     bool AbreComprovanteTEF(char* arquivo, char* formaPagamento, bool gerencial, char* valor,
                             std::vector<std::string>& linhas);
     bool SemPapelTEF(std::string& status);
+    // The steps of `ImprimeTEF`. `vinculado`: lines still go to the linked
+    // receipt; `primeiraLinha`: the receipt is to be printed (again) from
+    // its first line. A step answering false: the operator gave up.
+    bool ImprimePassagemTEF(HWND pai, const std::vector<std::string>& linhas, bool gerencial, bool& vinculado,
+                            bool& primeiraLinha);
+    bool ImpressoraRespondeAposTEF(HWND pai, bool& vinculado, bool& primeiraLinha);
+    bool TrocaPapelTEF(HWND pai, const std::string& status, bool& vinculado, bool& primeiraLinha);
+    void PreparaReimpressaoFamiliaTEF(bool& vinculado, bool& primeiraLinha);
+    int32_t DesisteTEF(HWND pai, char redeTEF);
+    int32_t FalhaTEF();
+    int32_t FechaDocumentoTEF(bool gerencial, bool vinculado);
     int32_t PreparaFaixaMFD(BYTE tipo, int32_t inicio, int32_t fim, std::string* tipoTexto, std::string* primeiro,
                             std::string* ultimo);
 

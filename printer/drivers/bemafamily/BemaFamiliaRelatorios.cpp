@@ -132,6 +132,104 @@ bool CBemaFamilia::SemPapelTEF(std::string& status) {
     return false;
 }
 
+// Every way out unlocks keyboard and mouse: a failure must not leave the
+// till locked for a caller that does not unlock it.
+int32_t CBemaFamilia::FalhaTEF() {
+    TravarTeclado(false);
+    FinalizaModoTEFFamilia();
+    return 1;
+}
+
+// The operator gave up: the wait for the TEF manager, then the failure.
+int32_t CBemaFamilia::DesisteTEF(HWND pai, char redeTEF) {
+    TravarTeclado(false);
+    AguardaGerenciadorTEF(pai, redeTEF);
+    return FalhaTEF();
+}
+
+// After a retry the receipt is printed again from its first line in a
+// managerial report: whatever document is open is closed first.
+void CBemaFamilia::PreparaReimpressaoFamiliaTEF(bool& vinculado, bool& primeiraLinha) {
+    TravarTeclado(true);
+    EsperaLumeta(kEsperaReimpressaoTEF);
+    vinculado = false;
+    FechaComprovanteNaoFiscalVinculado();
+    FechaRelatorioGerencial();
+    std::string quebra = "\r\n\r\n";
+    ImprimeLinhaGerencialTEF(quebra.data());
+    primeiraLinha = true;
+}
+
+// The paper is out: the operator is asked to change it; true when the
+// receipt is to be printed again.
+bool CBemaFamilia::TrocaPapelTEF(HWND pai, const std::string& status, bool& vinculado, bool& primeiraLinha) {
+    TravarTeclado(false);
+    const std::string texto = status + "\n\r\n\r" + "Orientação: Troque a bobina de papel para concluir o processo.." +
+                              "\n\r" + "\n\r" + "Tentar novamente? ";
+    if (PerguntaStatusImpressora(pai, texto) != IDYES) return false;
+    PreparaReimpressaoFamiliaTEF(vinculado, primeiraLinha);
+    return true;
+}
+
+// A pass over the whole receipt. False: the operator gave up; otherwise
+// `primeiraLinha` says whether the receipt is to be printed again.
+bool CBemaFamilia::ImprimePassagemTEF(HWND pai, const std::vector<std::string>& linhas, bool gerencial,
+                                      bool& vinculado, bool& primeiraLinha) {
+    size_t proxima = 0;
+    TravarTeclado(true);
+    primeiraLinha = true;
+    while (proxima < linhas.size()) {
+        const std::string& linha = linhas[proxima];
+        std::string buffer = primeiraLinha
+                                 ? std::string(kSeparadorFamilia) + kSeparadorFamilia + linha + kSeparadorFamilia
+                                 : linha + kSeparadorFamilia;
+
+        std::string status;
+        if (SemPapelTEF(status)) return TrocaPapelTEF(pai, status, vinculado, primeiraLinha);
+
+        bool respondendo = VerificaImpressoraLigada() == 0;
+        if (!respondendo && VerificaImpressoraLigada() == 0) continue;   // answers now: the same line again
+        if (respondendo) {
+            const bool impresso = (vinculado && !gerencial) ? ImprimeLinhaVinculadoTEF(buffer.data())
+                                                            : ImprimeLinhaGerencialTEF(buffer.data());
+            if (impresso) {
+                primeiraLinha = false;
+                ++proxima;
+                continue;
+            }
+            // A line the printer refused is not printed: the paper that
+            // ran out under it is told as such, anything else as a
+            // printer that does not answer.
+            if (SemPapelTEF(status)) return TrocaPapelTEF(pai, status, vinculado, primeiraLinha);
+        }
+        TravarTeclado(false);
+        if (PerguntaStatusImpressora(pai, kPerguntaImpressoraNaoResponde) != IDYES) return false;
+        PreparaReimpressaoFamiliaTEF(vinculado, primeiraLinha);
+        proxima = 0;
+    }
+    return true;
+}
+
+// The printer still answers once the pass ended; asked to retry otherwise.
+bool CBemaFamilia::ImpressoraRespondeAposTEF(HWND pai, bool& vinculado, bool& primeiraLinha) {
+    if (VerificaImpressoraLigada() == 0) return true;
+    TravarTeclado(false);
+    if (PerguntaStatusImpressora(pai, kPerguntaImpressoraNaoResponde) != IDYES) return false;
+    PreparaReimpressaoFamiliaTEF(vinculado, primeiraLinha);
+    return true;
+}
+
+// The receipt printed whole: the document it went into is closed. A linked
+// receipt that does not close is no printed receipt (0 only when it closed);
+// the managerial report is closed as before, its answer not looked at.
+int32_t CBemaFamilia::FechaDocumentoTEF(bool gerencial, bool vinculado) {
+    const int32_t fechado = (vinculado && !gerencial) ? FechaComprovanteNaoFiscalVinculado() : 0;
+    FechaRelatorioGerencial();
+    TravarTeclado(false);
+    FinalizaModoTEFFamilia();
+    return fechado == 0 ? 0 : 1;
+}
+
 int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
                                  char* valor) {
     const bool gerencial = jaAberto;
@@ -139,103 +237,15 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
     TravarTeclado(true);
     bool vinculado = true;
 
-    // Every way out unlocks keyboard and mouse: a failure must not leave the
-    // till locked for a caller that does not unlock it.
-    const auto falha = [this]() {
-        TravarTeclado(false);
-        FinalizaModoTEFFamilia();
-        return 1;
-    };
-
     std::vector<std::string> linhas;
-    if (!AbreComprovanteTEF(arquivo, formaPagamento, gerencial, valor, linhas)) return falha();
-
-    const auto pergunta = [pai](const std::string& texto) { return PerguntaStatusImpressora(pai, texto); };
-    const std::string naoResponde = kPerguntaImpressoraNaoResponde;
-
-    bool primeiraLinha = true;
-    size_t proxima = 0;
-    const auto preparaReimpressao = [&]() {
-        TravarTeclado(true);
-        EsperaLumeta(kEsperaReimpressaoTEF);
-        proxima = 0;
-        vinculado = false;
-        FechaComprovanteNaoFiscalVinculado();
-        FechaRelatorioGerencial();
-        std::string quebra = "\r\n\r\n";
-        ImprimeLinhaGerencialTEF(quebra.data());
-        primeiraLinha = true;
-    };
-    const auto desiste = [&]() {
-        TravarTeclado(false);
-        AguardaGerenciadorTEF(pai, redeTEF);
-        return falha();
-    };
-    // The paper is out: the operator is asked to change it; true when the
-    // receipt is to be printed again.
-    const auto trocaPapel = [&](const std::string& status) {
-        TravarTeclado(false);
-        const std::string texto = status + "\n\r\n\r" +
-                                  "Orientação: Troque a bobina de papel para concluir o processo.." + "\n\r" +
-                                  "\n\r" + "Tentar novamente? ";
-        if (pergunta(texto) != IDYES) return false;
-        preparaReimpressao();
-        return true;
-    };
+    if (!AbreComprovanteTEF(arquivo, formaPagamento, gerencial, valor, linhas)) return FalhaTEF();
 
     while (true) {
-        // A pass over the whole receipt.
-        proxima = 0;
-        TravarTeclado(true);
-        primeiraLinha = true;
-        bool fimDoPasso = false;
-        while (!fimDoPasso && proxima < linhas.size()) {
-            const std::string& linha = linhas[proxima];
-            std::string buffer = primeiraLinha
-                                     ? std::string(kSeparadorFamilia) + kSeparadorFamilia + linha + kSeparadorFamilia
-                                     : linha + kSeparadorFamilia;
-
-            std::string status;
-            if (SemPapelTEF(status)) {
-                if (!trocaPapel(status)) return desiste();
-                fimDoPasso = true;
-                continue;
-            }
-
-            bool respondendo = VerificaImpressoraLigada() == 0;
-            if (!respondendo && VerificaImpressoraLigada() == 0) continue;   // answers now: the same line again
-            if (respondendo) {
-                const bool impresso = (vinculado && !gerencial) ? ImprimeLinhaVinculadoTEF(buffer.data())
-                                                                : ImprimeLinhaGerencialTEF(buffer.data());
-                if (impresso) {
-                    primeiraLinha = false;
-                    ++proxima;
-                    continue;
-                }
-                // A line the printer refused is not printed: the paper that
-                // ran out under it is told as such, anything else as a
-                // printer that does not answer.
-                if (SemPapelTEF(status)) {
-                    if (!trocaPapel(status)) return desiste();
-                    fimDoPasso = true;
-                    continue;
-                }
-            }
-            TravarTeclado(false);
-            if (pergunta(naoResponde) != IDYES) return desiste();
-            preparaReimpressao();
-        }
-
-        if (VerificaImpressoraLigada() != 0) {
-            TravarTeclado(false);
-            if (pergunta(naoResponde) != IDYES) return desiste();
-            preparaReimpressao();
-        }
+        bool primeiraLinha = true;
+        if (!ImprimePassagemTEF(pai, linhas, gerencial, vinculado, primeiraLinha)) return DesisteTEF(pai, redeTEF);
+        if (!ImpressoraRespondeAposTEF(pai, vinculado, primeiraLinha)) return DesisteTEF(pai, redeTEF);
         if (primeiraLinha) continue;
-        FechaRelatorioGerencial();
-        TravarTeclado(false);
-        FinalizaModoTEFFamilia();
-        return 0;
+        return FechaDocumentoTEF(gerencial, vinculado);
     }
 }
 

@@ -72,10 +72,22 @@ TEST_F(BematechRelatorio, ComprovanteDeTresLinhasNoVinculado) {
     EXPECT_EQ(Ocorrencias(impresso, "LINHA UM"), 1u);
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_FALSE(InputBlocked());
-    // The linked receipt is left to the caller to close.
-    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    // The linked receipt was closed with the receipt: nothing is left open.
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());
     EXPECT_EQ(Texto(ContadorComprovantesCredito), "0001");
     EXPECT_EQ(Texto(ContadorRelatoriosGerenciais), "000000");
+}
+
+// A receipt whose linked receipt the printer will not close is no printed
+// receipt: the driver answers false, with the keyboard free and the receipt
+// still open on the printer for the caller's cleanup.
+TEST_F(BematechRelatorio, VinculadoQueNaoFechaNaoEComprovanteImpresso) {
+    CupomPagoComCartao();
+    Controle("fail Bematech_FI_FechaComprovanteNaoFiscalVinculado 0 once\n");
+    EXPECT_FALSE(Imprime());
+    EXPECT_FALSE(InputBlocked());
+    EXPECT_EQ(m_caixas->count(), 0u);
+    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
 }
 
 TEST_F(BematechRelatorio, ComprovanteNoRelatorioGerencial) {
@@ -217,7 +229,7 @@ TEST_F(BematechRelatorio, ImpressoraQueNaoResponde) {
     std::string impresso = Fita().substr(antes);
     EXPECT_EQ(Ocorrencias(impresso, "LINHA UM"), 1u);
     EXPECT_EQ(m_caixas->count(), 0u);
-    ASSERT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());   // closed with the receipt
 
     // Silent twice: the operator is asked and retries in a managerial report.
     Controle("fail Bematech_FI_VerificaImpressoraLigada 0 2\n");

@@ -92,7 +92,7 @@ TEST_F(ElginRelatorio, ComprovanteNoVinculadoComOValorDoChamador) {
     EXPECT_NE(impresso.find("5,00"), std::string::npos);   // the linked receipt's amount
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_FALSE(InputBlocked());
-    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());   // closed with the receipt
 }
 
 TEST_F(ElginRelatorio, ValorLongoDemaisRecusaOVinculadoSemImprimir) {

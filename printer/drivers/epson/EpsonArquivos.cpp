@@ -268,7 +268,8 @@ int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_P
     return 0;
 }
 
-// A TEF receipt counts as printed only when every line went to the printer:
+// A TEF receipt counts as printed only when every line went to the printer
+// and its linked receipt closed:
 // a line that the printer refuses is handled as one it did not answer for
 // (the operator is asked), a reprint goes through a linked receipt opened
 // again (this brand has no managerial report to fall back on), every way out
@@ -343,7 +344,9 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
             reimprime();
             continue;
         }
+        // The receipt counts as printed only once its linked receipt closed.
+        const int32_t fechado = FechaComprovanteNaoFiscalVinculado();
         TravarTeclado(false);
-        return 0;
+        return fechado == 0 ? 0 : 1;
     }
 }

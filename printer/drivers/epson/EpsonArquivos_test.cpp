@@ -230,8 +230,8 @@ TEST_F(EpsonTEF, ComprovanteImpressoNoVinculado) {
     const std::string fita = Fita();
     EXPECT_NE(fita.find("COMPROVANTE DE CREDITO"), std::string::npos);
     EXPECT_NE(fita.find("VALOR: 10,00"), std::string::npos);
-    // The linked receipt stays open for the caller to close.
-    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    // The linked receipt was closed with the receipt: nothing is left open.
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());
 }
 
 TEST_F(EpsonTEF, FalhaInjetadaETentativaDeNovo) {
@@ -251,7 +251,7 @@ TEST_F(EpsonTEF, FalhaInjetadaETentativaDeNovo) {
     EXPECT_EQ(Ocorrencias(fita, "COMPROVANTE DE CREDITO"), 1u);
     EXPECT_EQ(Ocorrencias(fita, "VALOR: 10,00"), 1u);
     EXPECT_EQ(Ocorrencias(fita, "COMPROVANTE CRÉDITO OU DÉBITO"), 2u);
-    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());   // closed with the receipt
 }
 
 TEST_F(EpsonTEF, DesistenciaEsperaOGerenciadorEDestravaOTeclado) {
@@ -305,6 +305,15 @@ TEST_F(EpsonTEF, ArquivoVazioOuAusenteFalhaSemTravar) {
     EXPECT_FALSE(Imprime(false));
     EXPECT_FALSE(InputBlocked());
     EXPECT_EQ(m_caixas->count(), 0u);
+}
+
+// A linked receipt the printer will not close: the receipt is not printed.
+TEST_F(EpsonTEF, VinculadoQueNaoFechaNaoEComprovanteImpresso) {
+    CupomPago("Cartão Crédito");
+    Controle("fail EPSON_NaoFiscal_Fechar_CCD 1 once\n");
+    EXPECT_FALSE(Imprime(false));
+    EXPECT_FALSE(InputBlocked());
+    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
 }
 
 TEST_F(EpsonTEF, VinculadoQueNaoAbreFalha) {

@@ -90,7 +90,7 @@ TEST_F(SwedaRelatorio, ComprovanteNoVinculadoEmModoTEF) {
     EXPECT_NE(impresso.find("10,00"), std::string::npos);   // the amount the form paid, not the caller's
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_FALSE(InputBlocked());
-    EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    EXPECT_FALSE(FechaComprovanteNaoFiscalVinculado());   // closed with the receipt
 }
 
 TEST_F(SwedaRelatorio, PapelAcabaNaSegundaLinhaEOOperadorTentaDeNovo) {

@@ -119,6 +119,26 @@ inline std::vector<SDocumentoJornalFiscal> LeJornalFiscal(const std::string& cam
     return docs;
 }
 
+// The decimals of each item's unit price as the coupon printed it, in the
+// items' order: the text after " X " on each item line ("1,234 KG X 2,349").
+inline std::vector<int> CasasPrecoImpressasJornal(const SDocumentoJornalFiscal& d) {
+    std::vector<int> casas;
+    for (const auto& l : d.impressas) {
+        // The item line starts with the quantity ("1,234"); its head line
+        // with the item's number and code.
+        const std::string primeiro = l.substr(0, l.find(' '));
+        const size_t x = l.find(" X ");
+        if (x == std::string::npos || primeiro.find(',') == std::string::npos ||
+            primeiro.find_first_not_of("0123456789,") != std::string::npos)
+            continue;
+        const size_t inicio = x + 3, fim = l.find(' ', inicio);
+        const std::string preco = l.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+        const size_t virgula = preco.find(',');
+        casas.push_back(virgula == std::string::npos ? 0 : static_cast<int>(preco.size() - virgula - 1));
+    }
+    return casas;
+}
+
 inline std::string TextoAparadoFiscal(const std::string& t) {
     const auto a = t.find_first_not_of(' ');
     if (a == std::string::npos) return "";
@@ -244,6 +264,8 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
 
         const auto& itens = itensPorCoo[coo];
         ASSERT_EQ(itens.size(), j.itens.size()) << "items of the coupon";
+        const std::vector<int> casasPreco = CasasPrecoImpressasJornal(j);
+        EXPECT_EQ(casasPreco.size(), j.itens.size()) << "item lines printed";
         for (size_t k = 0; k < itens.size(); ++k) {
             const auto& ri = *itens[k];
             const SItemJornalFiscal& ji = j.itens[k];
@@ -256,6 +278,7 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             EXPECT_EQ(TextoAparadoFiscal(ri.at("unidade")), MaiusculasFiscal(TextoAparadoFiscal(ji.unidade.substr(0, 3))));
             EXPECT_EQ(n(ri, "quantidade"), ji.quantidade);
             EXPECT_EQ(n(ri, "preco"), ji.preco);
+            if (k < casasPreco.size()) { EXPECT_EQ(n(ri, "casas_preco"), casasPreco[k]) << "price decimals printed"; }
             EXPECT_EQ(n(ri, "desconto"), ji.desconto);
             EXPECT_EQ(n(ri, "acrescimo"), ji.acrescimo);
             EXPECT_EQ(n(ri, "total"), ji.Liquido()) << "gross " << ji.bruto;
