@@ -128,6 +128,9 @@ inline constexpr const char* TrocaCuponsRemovidos = "troca-cupons-removidos";
 inline constexpr const char* TrocaArquivosRemovidos = "troca-arquivos-removidos";
 // The marks rewritten; the new printer's binding not written anywhere yet.
 inline constexpr const char* TrocaMarcasGravadas = "troca-marcas-gravadas";
+// The binding's question about to be asked: nothing of the binding done yet
+// (a replacement's dropped binding already written).
+inline constexpr const char* VinculoPergunta = "vinculo-pergunta";
 // A binding (a replacement's or a first one) written to the control file;
 // its COO log entry not written yet.
 inline constexpr const char* VinculoControleGravado = "vinculo-controle-gravado";

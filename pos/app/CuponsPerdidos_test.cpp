@@ -2809,6 +2809,271 @@ TEST_P(ImpressoraTrocadaMarca, AControlFileThatCannotBeWrittenKeepsTheOldPrinter
 INSTANTIATE_TEST_SUITE_P(Marcas, ImpressoraTrocadaMarca, ::testing::ValuesIn(kMarcasTrocadas),
                          [](const auto& caso) { return std::string(caso.param.marca); });
 
+// A printer replaced by one of another model: the Bematech on COM1 (the
+// till's ECF) gives way to the Daruma FS 700 on COM1, which the back office
+// keeps as an ECF of its own (the demo's record of serial DRSIM000001).
+// The operator chooses the model in "Arquivo > Configurar Impressora
+// Fiscal..." and answers the binding's question. The Bematech's coupon, not
+// sent yet, goes up under its own ECF before the Daruma is bound; the
+// Daruma's coupons under the Daruma's. Nothing is called damaged, no backup
+// is asked for.
+constexpr const char* kPastaBematech = "bematech-COM1";
+constexpr const char* kPastaDaruma = "daruma-COM1";
+constexpr const char* kSerieDaruma = "DRSIM000001";
+
+// The model `modelo` chosen in the printer's window (3009): its model list
+// (3024) walked to it, the Daruma page's port list (3028) to COM1, confirmed.
+void EscolheModeloDaruma(Estado& e) {
+    e.Espera("3009", [&e](QDialog* d) {
+        auto* modelo = e.Controle<QComboBox>(d, 3024);
+        if (!modelo) return;
+        modelo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(modelo, Qt::Key_Home);
+        for (int i = 0; i < modelo->count() && modelo->currentText() != QStringLiteral("Daruma FS 700"); ++i)
+            QTest::keyClick(modelo, Qt::Key_Down);
+        if (auto* porta = e.Controle<QComboBox>(d, 3028)) {
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM1")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+        }
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
+// The bound serial the control file holds.
+std::string SerieVinculada(Estado& e) {
+    const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+    return std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+}
+
+class ImpressoraOutroModelo : public CImpressoraTrocadaBase, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    // Every coupon of both journals in the central database once, each under
+    // its printer's ECF (`ecfBematech`, `ecfDaruma`), and nothing more.
+    void ConfereCentrais(int ecfBematech, int ecfDaruma, const std::string& antes) {
+        const std::vector<SDocumentoJornal> bematech = CuponsImpressos(kPastaBematech),
+                                           daruma = CuponsImpressos(kPastaDaruma);
+        ASSERT_EQ(bematech.size(), 1u) << antes;
+        ASSERT_GE(daruma.size(), 1u) << antes;
+        for (const SDocumentoJornal& d : bematech) EXPECT_EQ(CuponsCentrais(ecfBematech, d.coo), 1) << d.coo << antes;
+        for (const SDocumentoJornal& d : daruma) EXPECT_EQ(CuponsCentrais(ecfDaruma, d.coo), 1) << d.coo << antes;
+        EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(bematech.size() + daruma.size())) << antes;
+    }
+    // Neither box nor tape calls the files damaged or sends the operator to a backup.
+    static void ConfereSemDano(const std::string& texto) {
+        for (const char* errado : {"danificad", "cópia de segurança", "além do contador", "de outro ECF"})
+            EXPECT_EQ(texto.find(Cp1252ToUtf8(errado)), std::string::npos) << errado << "\n" << texto;
+    }
+};
+
+TEST_P(ImpressoraOutroModelo, TheOldPrintersCouponGoesUpUnderItsECFBeforeTheNewOneIsBound) {
+    ZT_PREPARA(Prepara(GetParam()));
+    int ecfBematech = 0, ecfDaruma = 0;
+    std::string tape, caixas;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        ecfBematech = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        EscolheModeloDaruma(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), kSerieDaruma) << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        tape = Sincroniza(e);
+        for (const std::string& c : e.caixasMostradas) caixas += c + "\n";
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(ecfBematech, ecfDaruma);
+    EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
+    ConfereSemDano(tape + caixas);
+    ASSERT_NO_FATAL_FAILURE(ConfereCentrais(ecfBematech, ecfDaruma, tape));
+
+    // The next start, a fresh process, sells on the Daruma and loses nothing.
+    m_pastaImpressora = kPastaDaruma;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    ConfereSemDano(r.caixas + r.fita);
+    ConfereCentrais(ecfBematech, ecfDaruma, r.caixas);
+}
+
+// The central database out of reach at the change: the binding is refused
+// with a box that says why and what to do, the Bematech's coupon stays in
+// the files, and once the central database answers the change goes through
+// and both coupons arrive.
+TEST_P(ImpressoraOutroModelo, TheCentralDatabaseOutOfReachTheChangeWaitsAndLosesNothing) {
+    ZT_PREPARA(Prepara(GetParam()));
+    int ecfBematech = 0, ecfDaruma = 0;
+    std::string recusa, tape;
+    size_t pendentes = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        ecfBematech = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        EscolheModeloDaruma(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
+        const size_t antes = e.caixasMostradas.size();
+        const std::string conexao =
+            LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                "host=127.0.0.1 port=1 dbname=nada connect_timeout=2") != ERROR_SUCCESS)
+            return false;
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        for (size_t i = antes; i < e.caixasMostradas.size(); ++i) recusa += e.caixasMostradas[i] + "\n";
+        pendentes = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size();
+        EXPECT_TRUE(SerieVinculada(e).empty()) << recusa;
+        if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao) !=
+            ERROR_SUCCESS)
+            return false;
+        // The central database back, the next sale asks again and binds.
+        VendeDuasUnidades(e, "1004");
+        ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), kSerieDaruma);
+        tape = Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_EQ(pendentes, 1u);
+    EXPECT_NE(recusa.find(Cp1252ToUtf8("impressora não foi vinculada")), std::string::npos) << recusa;
+    EXPECT_NE(recusa.find(kSerieDaruma), std::string::npos) << recusa;
+    EXPECT_NE(recusa.find(Cp1252ToUtf8("base central")), std::string::npos) << recusa;
+    ConfereSemDano(recusa);
+    EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
+    ConfereCentrais(ecfBematech, ecfDaruma, recusa + tape);
+}
+
+// The printer changed by the installer (`zt-instala ... --impressora
+// Daruma`) while the till was closed, the Bematech still bound: the next
+// start (a fresh process) names the other model and the way on, calls
+// nothing damaged and sells nothing on the Daruma; then the printer's
+// window confirmed as it stands binds the Daruma, the Bematech's coupon
+// going up first under its own ECF.
+TEST_P(ImpressoraOutroModelo, TheInstallersOtherModelIsNamedAndTheMenuBindsItLosingNothing) {
+    ZT_PREPARA(Prepara(GetParam()));
+    int ecfBematech = 0, ecfDaruma = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        ecfBematech = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(EsperaPrograma(IniciaPrograma(ZtBinDir() + "zt-instala",
+                                            {ZtSourceDir() + "data", "--relogio-simulado", "--impressora", "Daruma"},
+                                            {})),
+              0);
+    m_pastaImpressora = kPastaDaruma;
+    const SReinicio r = Reinicia(false);
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    ConfereSemDano(r.caixas);
+    EXPECT_NE(r.caixas.find("Configurar Impressora Fiscal"), std::string::npos) << r.caixas;
+    EXPECT_NE(r.caixas.find(kSerieDaruma), std::string::npos) << r.caixas;
+    EXPECT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+
+    std::string tape, caixas;
+    ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
+        e.Espera("3009", [&e](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), kSerieDaruma) << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        tape = Sincroniza(e);
+        for (const std::string& c : e.caixasMostradas) caixas += c + "\n";
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(ecfBematech, ecfDaruma);
+    EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
+    ConfereSemDano(tape + caixas);
+    ConfereCentrais(ecfBematech, ecfDaruma, caixas + tape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraOutroModelo,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                         [](const auto& caso) {
+                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
+                         });
+
+// The change to another model killed at each of its steps: the model chosen
+// and the question answered No (the dropped binding written, as the operator
+// leaves it), then the next start, a fresh process, whose sale asks the
+// binding again, killed at the question, mid-upload of the Bematech's
+// coupon, after it went up, after the files were closed, or once the binding
+// record is written. The start after it neither calls the files damaged nor
+// stores the Daruma's coupon under the Bematech's ECF; it sells on the
+// Daruma, its synchronisation is OK, and every coupon of both journals is in
+// the central database once under its printer's ECF.
+struct SMorteOutroModelo {
+    ZtBackendTeste backend;
+    const char* ponto;
+};
+
+void PrintTo(const SMorteOutroModelo& m, std::ostream* saida) {
+    *saida << (m.backend == ZtBackendTeste::sqlite ? "SQLite/" : "PostgreSQL/") << m.ponto;
+}
+
+class TrocaOutroModeloMorta : public CImpressoraTrocadaBase, public ::testing::WithParamInterface<SMorteOutroModelo> {};
+
+TEST_P(TrocaOutroModeloMorta, TheNextStartBindsTheNewPrinterAndEachCouponArrivesUnderItsECF) {
+    ZT_PREPARA(Prepara(GetParam().backend));
+    int ecfBematech = 0;
+    std::string primeira;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        ecfBematech = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        EscolheModeloDaruma(e);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDNO);
+        e.Menu(cmd::ConfigurarImpressoraFiscal);
+        e.Ativa();
+        for (const std::string& c : e.caixasMostradas) primeira += c + "\n";
+        return SerieVinculada(e).empty();
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(kPastaBematech).size(), 1u);
+    EXPECT_TRUE(CuponsImpressos(kPastaDaruma).empty());
+
+    m_pastaImpressora = kPastaDaruma;
+    Reinicia(true, GetParam().ponto);
+    const SReinicio r = Reinicia();
+    const std::string tudo = primeira + "\n---\n" + r.caixas + "\n---\n" + r.fita;
+    EXPECT_TRUE(r.vendeu) << tudo;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tudo;
+    for (const char* errado : {"danificad", "cópia de segurança", "além do contador", "de outro ECF"})
+        EXPECT_EQ(tudo.find(Cp1252ToUtf8(errado)), std::string::npos) << errado << "\n" << tudo;
+    const std::vector<SDocumentoJornal> bematech = CuponsImpressos(kPastaBematech),
+                                       daruma = CuponsImpressos(kPastaDaruma);
+    ASSERT_EQ(bematech.size(), 1u);
+    ASSERT_GE(daruma.size(), 1u);
+    EXPECT_EQ(CuponsCentrais(ecfBematech, bematech.front().coo), 1) << tudo;
+    for (const SDocumentoJornal& d : daruma) {
+        EXPECT_EQ(CuponsCentrais(0, d.coo) - (d.coo == bematech.front().coo ? 1 : 0), 1) << d.coo << tudo;
+        EXPECT_EQ(CuponsCentrais(ecfBematech, d.coo) - (d.coo == bematech.front().coo ? 1 : 0), 0) << d.coo << tudo;
+    }
+    EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(bematech.size() + daruma.size())) << tudo;
+}
+
+std::vector<SMorteOutroModelo> MortesOutroModelo() {
+    std::vector<SMorteOutroModelo> v;
+    for (ZtBackendTeste b : {ZtBackendTeste::sqlite, ZtBackendTeste::postgresql})
+        for (const char* ponto : {morte::VinculoPergunta, morte::EnvioCupomAceito, morte::TrocaMovimentosEnviados,
+                                  morte::TrocaArquivosRemovidos, morte::VinculoControleGravado})
+            v.push_back({b, ponto});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Troca, TrocaOutroModeloMorta, ::testing::ValuesIn(MortesOutroModelo()),
+                         [](const auto& caso) {
+                             std::string nome = std::string(caso.param.backend == ZtBackendTeste::sqlite ? "SQLite_"
+                                                                                                         : "PostgreSQL_") +
+                                                caso.param.ponto;
+                             for (char& c : nome)
+                                 if (c == '-') c = '_';
+                             return nome;
+                         });
+
 // Two companies of one installation selling on one printer, one after the
 // other: the company closed ("Arquivo > Fechar Empresa", its movements sent
 // and its files removed), the other opened by the launcher's command line

@@ -10,11 +10,21 @@ struct SForaDaBaseCentral;
 inline constexpr const char* kTextoContadoresIlegiveis =
     "Não foi possível ler os contadores e o número de série da impressora para conferir os cupons gravados.";
 
+// When printer `serie` is not the one the control record binds and belongs
+// to another ECF than the one the record names (a printer of another model
+// plugged in, chosen in the configuration dialog or by the installer), the
+// operator's text: the files of the record's ECF are not checked against
+// that printer's counters (they would all look past them), and it says how
+// to bind it, the record's ECF's movements going up first. Empty otherwise.
+std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie);
+
 // The coupons the printer (or the COO log) says this till's ECF printed and
 // neither the coupon file nor the central database holds, one line each
 // (CVendaroDados::CuponsFaltando). When the printer's counters or its
 // serial cannot be read (an empty serial is one not read): false through `lidos` and no line, or, without `lidos`, the line
-// kTextoContadoresIlegiveis. Empty when nothing is missing. `naBaseCentral`,
+// kTextoContadoresIlegiveis. Empty when nothing is missing. A printer of
+// another ECF than the control record's: the one line
+// TextoImpressoraDeOutroECF, nothing checked. `naBaseCentral`,
 // when given, gets the lines of the coupons the files lack and the central
 // database holds (said, no loss). `alheios`, when given, tells files that
 // hold coupons this printer never printed (nothing of them may be sent).

@@ -409,6 +409,14 @@ private:
     // when they cannot be (the binding is then not made). `serieAnterior`
     // gets the other printer's serial (empty: none).
     bool EncerraImpressoraAnterior(const std::string& serie, std::string* serieAnterior);
+    // A binding of printer `serie` to ECF `ecf` while the control record
+    // names another ECF (a printer of another model, with an ECF record of
+    // its own): that ECF's movements go up under it and its files are
+    // closed before the record names the new one. True when the record
+    // names no other ECF, or once they are closed; false, the operator told
+    // both printers, both ECFs, the cause and what to do, when they cannot
+    // be (the binding is then not made).
+    bool EncerraECFAnterior(const std::string& serie, const REG_DPL_ECF& ecf);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();

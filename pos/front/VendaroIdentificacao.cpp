@@ -25,6 +25,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/front/ContadoresCupons.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -223,7 +224,11 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     const std::string vinculada = TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
     if (!vinculada.empty()) {
         if (!IguaisSemCaixa(vinculada, serie)) {
-            MessageBoxA(nullptr, kTextoOutraImpressora, kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
+            // A printer of another model, with an ECF of its own: the cause and the way to bind it.
+            const std::string outroECF = TextoImpressoraDeOutroECF(m_appInfo, serie);
+            const std::string texto =
+                outroECF.empty() ? std::string(kTextoOutraImpressora) : "Identificação de impressora.\n\n" + outroECF;
+            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
             return false;
         }
         if (!ConfereTruncamento(ecf)) {
@@ -233,11 +238,12 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
         return true;
     }
 
+    PontoMorte(morte::VinculoPergunta);
     if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES) {
         m_identificacaoRecusadaSemCaixa = true;
         return false;
     }
-    if (!ReservaECFDoCaixa(serie, ecf)) return false;
+    if (!EncerraECFAnterior(serie, ecf) || !ReservaECFDoCaixa(serie, ecf)) return false;
     // A binding whose settings could not be taken over is no binding: the
     // record goes back as it was, so the next command asks again.
     const REG_DPL_CONTROLE anterior = controle;
@@ -313,6 +319,31 @@ bool CVendaroFormViewLogica::EncerraImpressoraAnterior(const std::string& serie,
                                  "(Arquivo > Sincronizar) e tente de novo; se os movimentos não puderem ser "
                                  "enviados, contate seu canal.";
     MessageBoxA(nullptr, completo.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+    return false;
+}
+
+bool CVendaroFormViewLogica::EncerraECFAnterior(const std::string& serie, const REG_DPL_ECF& ecf) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const int32_t anterior = controle.iPonteiroECF;
+    if (anterior < 1 || anterior == static_cast<int32_t>(ecf.lPonteiroECF)) return true;
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    std::string motivo, serieAnterior;
+    // The printer the earlier ECF's log names, for the operator.
+    dados.OutraSerieNoLogCOO(empresa, anterior, serie, &serieAnterior);
+    if (dados.EncerraECFAnterior(empresa, controle.iUsuario, controle.lSessao, &motivo)) return true;
+    const std::string texto =
+        "Identificação de impressora.\n\nEste caixa é o ECF " + std::to_string(anterior) + " (impressora fiscal" +
+        (serieAnterior.empty() ? std::string() : " de série " + serieAnterior) +
+        "); a impressora conectada (série " + serie + ") é a do ECF " + std::to_string(ecf.lPonteiroECF) +
+        ". Os movimentos do ECF " + std::to_string(anterior) +
+        " são enviados à base central e encerrados antes que a nova impressora seja vinculada, e isso não foi "
+        "possível: " + motivo +
+        ".\n\nA impressora não foi vinculada e nada foi perdido: os movimentos continuam nos arquivos deste "
+        "caixa. Com a base central acessível, sincronize (Movimentos > Sincronizar Bases de Dados) ou inicie uma "
+        "venda: a identificação pergunta de novo e os envia antes do vínculo. Se os movimentos não puderem ser "
+        "enviados, contate seu canal.";
+    MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
     return false;
 }
 

@@ -105,6 +105,31 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
     }
 }
 
+std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie) {
+    const REG_DPL_CONTROLE& controle = app.GetControle();
+    const std::string vinculada = TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+    const std::string lida = TextoAparado(serie);
+    if (lida.empty() || controle.iPonteiroECF < 1 || IguaisSemCaixa(vinculada, lida)) return {};
+    CVendaroDados dados;
+    const std::string empresa = app.GetCodigoEmpresa();
+    REG_DPL_ECF ecf{};
+    if (!dados.LeEmissorPorSerie(empresa, lida, &ecf) || ecf.lPonteiroECF < 1 ||
+        ecf.lPonteiroECF == static_cast<uint32_t>(controle.iPonteiroECF))
+        return {};
+    std::string anterior = vinculada;
+    if (anterior.empty()) dados.OutraSerieNoLogCOO(empresa, controle.iPonteiroECF, lida, &anterior);
+    const std::string esteECF = std::to_string(controle.iPonteiroECF);
+    return "A impressora fiscal conectada (série " + lida + ") é a do ECF " + std::to_string(ecf.lPonteiroECF) +
+           ", e este caixa é o ECF " + esteECF + (anterior.empty() ? "" : " (impressora de série " + anterior + ")") +
+           ": a impressora foi trocada por outra de outro modelo. Os arquivos de movimento do ECF " + esteECF +
+           " são dessa impressora anterior e não são conferidos com a conectada; nenhum cupom é aberto até que ela "
+           "seja vinculada.\n\nPara usá-la, escolha-a em \"Arquivo > Configurar Impressora Fiscal...\" se "
+           "ainda não o foi, e responda Sim quando a identificação perguntar se deseja utilizá-la (na escolha, na "
+           "próxima venda ou na sincronização): antes do vínculo os movimentos pendentes do ECF " + esteECF +
+           " são enviados à base central (que precisa estar acessível). Para continuar no ECF " + esteECF +
+           ", conecte a impressora dele e escolha-a no mesmo menu.";
+}
+
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
                                                     std::vector<std::string>* naBaseCentral, bool* alheios,
                                                     std::vector<std::string>* naoConfirmados,
@@ -127,6 +152,11 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     }
     const REG_DPL_CONTROLE& controle = app.GetControle();
     const std::string serieLida = TextoAparado(serie);
+    // Another ECF's printer: its counters say nothing of this ECF's files.
+    if (std::string outroECF = TextoImpressoraDeOutroECF(app, serieLida); !outroECF.empty()) {
+        if (alheios) *alheios = true;
+        return {std::move(outroECF)};
+    }
     // Asked only for a coupon the COO log saw open and nothing else closed.
     const auto perguntaImpressora = [&impressora, &serieLida](int32_t cooDoLog, int32_t ccfDoLog) {
         return CupomNaImpressora(impressora, serieLida, cooDoLog, ccfDoLog);
@@ -149,6 +179,13 @@ SForaDaBaseCentral ForaDaBaseCentralNaImpressora(CImpressoraTela& impressora, CZ
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
+    // A printer of another ECF than the record's: the cause said, not damage.
+    if (std::string serie; m_impressora.NumeroSerie(&serie))
+        if (const std::string outroECF = TextoImpressoraDeOutroECF(m_appInfo, serie); !outroECF.empty()) {
+            if (m_avisosCupons.insert(outroECF).second)
+                MessageBoxA(nullptr, outroECF.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+            return false;
+        }
     std::vector<std::string> danos = CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa());
     // The printer's counters against the store: a coupon it printed that
     // the files lack (cut, replaced by another till's or an older copy) is
@@ -288,6 +325,9 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     }
     if (!ConcluiFechamentoPendente(true)) return false;
     if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
+    // The identification may have bound another printer, of another ECF,
+    // after the header was made: the coupon is the ECF's bound now.
+    m_venda.cupom.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
     if (m_diaEncerradoPelaReducao) {
         MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
         return false;

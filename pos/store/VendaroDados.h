@@ -180,6 +180,14 @@ public:
     // is changed then.
     bool EncerraImpressoraAnterior(const std::string& empresa, uint16_t u, int32_t l, int32_t ecf,
                                    int32_t ccfAnterior, std::string* motivo);
+    // The session's ECF left for another (a printer of another model, bound
+    // to its own ECF record): everything pending (coupons, COO log, Mapa
+    // Resumo, operator changes) goes up under the ECF the session still
+    // names, then the coupon files and the COO log are removed as a day's
+    // closing removes them, so nothing of that ECF is left for the new one
+    // to call another ECF's. Its marks stay: the ECF keeps its printer.
+    // False, with the reason in `motivo`, when anything is left.
+    bool EncerraECFAnterior(const std::string& empresa, uint16_t u, int32_t l, std::string* motivo);
 
     // ---- Mapa Resumo (files 6 and 7)
     bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
@@ -402,6 +410,10 @@ public:
     bool ConverteCuponsV72(const std::string& empresa);
 
 protected:
+    // Everything pending goes up (`tudo`: the Mapas Resumo and operator
+    // changes too), then the coupon files and the COO log are removed; false,
+    // with the reason in `motivo`, when anything is left.
+    bool EnviaERemoveMovimentos(const std::string& empresa, uint16_t u, int32_t l, bool tudo, std::string* motivo);
     std::vector<std::string> m_avisosEnvio;
     // The coupons (ECF, day, COO) the central database refused in this run
     // because it holds another coupon under their key: reported, and not

@@ -1068,6 +1068,44 @@ bool CVendaroDados::OutraSerieNoLogCOO(const std::string& empresa, int32_t ecf, 
     }
 }
 
+bool CVendaroDados::EnviaERemoveMovimentos(const std::string& empresa, uint16_t u, int32_t l, bool tudo,
+                                           std::string* motivo) {
+    std::string caminhoCupons, caminhoLog;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog)) {
+        *motivo = "os arquivos de movimento da empresa " + empresa + " não têm nome";
+        return false;
+    }
+    // Its own COO log entries are not written: each would copy the earlier
+    // printer's last entry once more.
+    const bool enviados = AtualizaMovimentosECF(empresa, u, l, true);
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!enviados || !ContaMovimentos(empresa, &contagem) || contagem.iCupons[kContagemPendente] > 0 ||
+        contagem.iLogCOO[kContagemPendente] > 0 ||
+        (tudo && (contagem.iMapaResumo[kContagemPendente] > 0 || contagem.iTrocaOperador[kContagemPendente] > 0))) {
+        *motivo = tudo ? "há cupons, registros do log de COO, Mapas Resumo ou trocas de operador que não puderam ser "
+                         "enviados à base central"
+                       : "há cupons ou registros do log de COO que não puderam ser enviados à base central";
+        for (const std::string& aviso : m_avisosEnvio) *motivo += "\n" + aviso;
+        return false;
+    }
+    PontoMorte(morte::TrocaMovimentosEnviados);
+    RemoveArquivosCupons(empresa, u, l);
+    PontoMorte(morte::TrocaCuponsRemovidos);
+    RemoveArquivoLogCOO(empresa, u, l);
+    for (const std::string& caminho : {caminhoCupons, caminhoLog})
+        if (ArquivoExiste(caminho)) {
+            *motivo = "o arquivo " + caminho + " não pôde ser removido";
+            return false;
+        }
+    PontoMorte(morte::TrocaArquivosRemovidos);
+    return true;
+}
+
+bool CVendaroDados::EncerraECFAnterior(const std::string& empresa, uint16_t u, int32_t l, std::string* motivo) {
+    motivo->clear();
+    return EnviaERemoveMovimentos(empresa, u, l, true, motivo);
+}
+
 bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16_t u, int32_t l, int32_t ecf,
                                               int32_t ccfAnterior, std::string* motivo) {
     motivo->clear();
@@ -1085,26 +1123,7 @@ bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16
         *motivo = "os arquivos de movimento não podem ser lidos";
         return false;
     }
-    // Its own COO log entries are not written: each would copy the earlier
-    // printer's last entry once more.
-    const bool enviados = AtualizaMovimentosECF(empresa, u, l, true);
-    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
-    if (!enviados || !ContaMovimentos(empresa, &contagem) || contagem.iCupons[kContagemPendente] > 0 ||
-        contagem.iLogCOO[kContagemPendente] > 0) {
-        *motivo = "há cupons ou registros do log de COO que não puderam ser enviados à base central";
-        for (const std::string& aviso : m_avisosEnvio) *motivo += "\n" + aviso;
-        return false;
-    }
-    PontoMorte(morte::TrocaMovimentosEnviados);
-    RemoveArquivosCupons(empresa, u, l);
-    PontoMorte(morte::TrocaCuponsRemovidos);
-    RemoveArquivoLogCOO(empresa, u, l);
-    for (const std::string& caminho : {caminhoCupons, caminhoLog})
-        if (ArquivoExiste(caminho)) {
-            *motivo = "o arquivo " + caminho + " não pôde ser removido";
-            return false;
-        }
-    PontoMorte(morte::TrocaArquivosRemovidos);
+    if (!EnviaERemoveMovimentos(empresa, u, l, false, motivo)) return false;
     // The earlier printer's last CCF first: a start killed between the two
     // writes keeps the old mark, which the next binding replaces again.
     const int32_t anterior = std::max({maiorCCF, CCFNaBaseCentral(empresa, ecf), CCFImpressoraAnterior(empresa, ecf)});
