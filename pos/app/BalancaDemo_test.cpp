@@ -29,6 +29,26 @@ constexpr size_t kAberturas = 2;
 // The label README gives: "2", the product's code 100041, 5,00 and its check digit.
 constexpr const char* kEtiquetaDemo = "2100041005007";
 
+// Dialog 163, once it shows: the operator clicks the "Retaguarda" tab, types
+// the label in its code field, Tab, and F9 where the focus stands.
+void DigitaEtiquetaNaRetaguarda(Estado& e, std::string etiqueta) {
+    e.Espera("163", [&e, etiqueta](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+        if (!abas) return;
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 163 inativa");
+        QTabBar* barra = abas->tabBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(0).center());
+        if (abas->currentIndex() != 0) e.Falha("a página Retaguarda não abriu");
+        QWidget* campo = e.Controle(d, ctlbal::RtgCodigo);
+        e.Digita(campo, etiqueta);
+        e.Tecla(campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
+    });
+}
+
 class BalancaDemo : public ZtRootTest {
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
@@ -41,22 +61,7 @@ TEST_F(BalancaDemo, EtiquetaDoReadmeVendeSeuProdutoPeloValor) {
     size_t itens = 0;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         CVendaroFormView* tela = e.Tela();
-        e.Espera("163", [&e](QDialog* d) {
-            auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
-            if (!abas) return;
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 163 inativa");
-            // The operator clicks the "Retaguarda" tab.
-            QTabBar* barra = abas->tabBar();
-            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(0).center());
-            if (abas->currentIndex() != 0) e.Falha("a página Retaguarda não abriu");
-            QWidget* campo = e.Controle(d, ctlbal::RtgCodigo);
-            e.Digita(campo, kEtiquetaDemo);
-            e.Tecla(campo, Qt::Key_Tab);
-            QApplication::processEvents();
-            QWidget* foco = QApplication::focusWidget();
-            QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
-        });
+        DigitaEtiquetaNaRetaguarda(e, kEtiquetaDemo);
         dia_roteiro::AbreBalanca(e);
         itens = tela->Logica().Venda().itens.size();
         if (itens > 0) vendido = tela->Logica().Venda().itens.back();
@@ -84,20 +89,7 @@ TEST_F(BalancaDemo, EtiquetaRecusadaNaoDeixaSeuProdutoNaTela) {
     std::vector<std::string> caixas;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         CVendaroFormView* tela = e.Tela();
-        e.Espera("163", [&e](QDialog* d) {
-            auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
-            if (!abas) return;
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 163 inativa");
-            QTabBar* barra = abas->tabBar();
-            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(0).center());
-            QWidget* campo = e.Controle(d, ctlbal::RtgCodigo);
-            e.Digita(campo, "2100041000002");
-            e.Tecla(campo, Qt::Key_Tab);
-            QApplication::processEvents();
-            QWidget* foco = QApplication::focusWidget();
-            QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
-        });
+        DigitaEtiquetaNaRetaguarda(e, "2100041000002");
         const size_t antes = e.caixasMostradas.size();
         dia_roteiro::AbreBalanca(e);
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,53 @@ constexpr size_t kAberturas = 2;
 class CartaoMeiaNoite : public ZtRootTest, public ::testing::WithParamInterface<SMarcaDia> {
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
+
+    // Two items sold at 23:58 of 15/06/2026 and `aMeiaNoite` run at 00:01 of
+    // the 16th (the coupon must end there); then the movements of 15/06 from
+    // the fiscal menu, the clocks back in that day (on the 16th the till asks
+    // for the day's closing first). The journal dates the coupon 15/06 at
+    // 23:58; hands back its COO and the file's lines less the signature,
+    // their figures checked against the journal.
+    void VendeEFechaAposAMeiaNoite(const std::function<void(Estado&)>& aMeiaNoite, int64_t& coo,
+                                   std::vector<std::string>& linhas) {
+        SOpcoesDia opcoes;
+        opcoes.marca = GetParam().nome;
+        CDiaRoteiro dia(opcoes);
+        ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+        const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+            {
+                CRelogiosDia antes(15, 6, 2026, 23, 58);
+                e.VendeItem("1004", "", "");
+                e.VendeItem("1008", "", "");
+            }
+            {
+                CRelogiosDia depois(16, 6, 2026, 0, 1);
+                aMeiaNoite(e);
+                QApplication::processEvents();
+                if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
+            }
+            CRelogiosDia volta(15, 6, 2026, 23, 59);
+            e.Espera("Movimentos por ECF", [&](QDialog* d) {
+                e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
+                e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
+                e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
+            });
+            return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+        });
+        ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas())
+                            << ::testing::PrintToString(dia.CaixasMostradas());
+
+        const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(GetParam().pastaEstado) + "/mfd.txt"));
+        const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+        ASSERT_NE(cf, jornal.rend());
+        EXPECT_EQ(cf->data, 20260615);
+        EXPECT_EQ(cf->hora, 235800);
+        coo = cf->coo;
+        linhas = ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", GetParam().serie, "15062026"));
+        ASSERT_GT(linhas.size(), 2u);
+        linhas.pop_back();   // the signature
+        ConfereFigurasMovimentos(linhas, jornal, 20260615);
+    }
 };
 
 TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
@@ -102,48 +150,17 @@ TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
 // 23:58, and the movements file of 15/06, written from the fiscal menu,
 // holds it with every figure the journal's (the figure check).
 TEST_P(CartaoMeiaNoite, CashCouponPaidAfterMidnightIsInItsOpeningDaysFiles) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam().nome;
-    CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        {
-            CRelogiosDia antes(15, 6, 2026, 23, 58);
-            e.VendeItem("1004", "", "");
-            e.VendeItem("1008", "", "");
-        }
-        {
-            CRelogiosDia depois(16, 6, 2026, 0, 1);
+    int64_t coo = 0;
+    std::vector<std::string> linhas;
+    ASSERT_NO_FATAL_FAILURE(VendeEFechaAposAMeiaNoite(
+        [](Estado& e) {
             FechaResumido(e, {{"1000", 'd'}});
             QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-            QApplication::processEvents();
-            if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
-        }
-        // The movements of 15/06 from the fiscal menu, the clocks back in
-        // that day (on the 16th the till asks for the day's closing first).
-        CRelogiosDia volta(15, 6, 2026, 23, 59);
-        e.Espera("Movimentos por ECF", [&](QDialog* d) {
-            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
-            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
-            e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
-        });
-        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
-    });
-    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
-
-    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(GetParam().pastaEstado) + "/mfd.txt"));
-    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
-    ASSERT_NE(cf, jornal.rend());
-    EXPECT_EQ(cf->data, 20260615);
-    EXPECT_EQ(cf->hora, 235800);
-    std::vector<std::string> linhas =
-        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", GetParam().serie, "15062026"));
-    ASSERT_GT(linhas.size(), 2u);
-    linhas.pop_back();   // the signature
-    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+        },
+        coo, linhas));
     bool noArquivo = false;
     for (const auto& l : linhas)
-        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == cf->coo) noArquivo = true;
+        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == coo) noArquivo = true;
     EXPECT_TRUE(noArquivo) << "the coupon is in its opening day's file";
 }
 
@@ -152,46 +169,17 @@ TEST_P(CartaoMeiaNoite, CashCouponPaidAfterMidnightIsInItsOpeningDaysFiles) {
 // dated 15/06 at 23:58, and the movements file of 15/06 has it, cancelled,
 // with the journal's figures.
 TEST_P(CartaoMeiaNoite, CouponCancelledAfterMidnightIsInItsOpeningDaysFiles) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam().nome;
-    CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        {
-            CRelogiosDia antes(15, 6, 2026, 23, 58);
-            e.VendeItem("1004", "", "");
-            e.VendeItem("1008", "", "");
-        }
-        {
-            CRelogiosDia depois(16, 6, 2026, 0, 1);
+    int64_t coo = 0;
+    std::vector<std::string> linhas;
+    ASSERT_NO_FATAL_FAILURE(VendeEFechaAposAMeiaNoite(
+        [](Estado& e) {
             e.caixas->AnswerPart("cancel", IDYES);
             dia_roteiro::CancelaNoPainel(e, -1, false);
-            QApplication::processEvents();
-            if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
-        }
-        CRelogiosDia volta(15, 6, 2026, 23, 59);
-        e.Espera("Movimentos por ECF", [&](QDialog* d) {
-            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataInicial")), "15062026");
-            e.Digita(d->findChild<QLineEdit*>(QString::fromLatin1("DataFinal")), "15062026");
-            e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK")));
-        });
-        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
-    });
-    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
-
-    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(GetParam().pastaEstado) + "/mfd.txt"));
-    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
-    ASSERT_NE(cf, jornal.rend());
-    EXPECT_EQ(cf->data, 20260615);
-    EXPECT_EQ(cf->hora, 235800);
-    std::vector<std::string> linhas =
-        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", GetParam().serie, "15062026"));
-    ASSERT_GT(linhas.size(), 2u);
-    linhas.pop_back();   // the signature
-    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+        },
+        coo, linhas));
     std::string cancelado;
     for (const auto& l : linhas)
-        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == cf->coo)
+        if (l.rfind("R04", 0) == 0 && std::stoll(CamposFiscais("R04", l).at("coo")) == coo)
             cancelado = CamposFiscais("R04", l).at("cancelado");
     EXPECT_EQ(cancelado, "S") << "the cancelled coupon is in its opening day's file";
 }

@@ -60,6 +60,36 @@ namespace {
 
 using Estado = CDiaRoteiro::Estado;
 
+// A row's test name: its backend, then what else tells the row apart
+// ("SQLite", "PostgreSQL_LogApagado").
+std::string NomeLinha(ZtBackendTeste backend, const std::string& resto = {}) {
+    return ZtNomeBackend(::testing::TestParamInfo<ZtBackendTeste>(backend, 0)) + (resto.empty() ? "" : "_" + resto);
+}
+
+// Rows of a backend and a case of a table, named by both.
+struct NomeBackendECaso {
+    template <class Caso>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<ZtBackendTeste, Caso>>& info) const {
+        return NomeLinha(std::get<0>(info.param), std::get<1>(info.param).nome);
+    }
+};
+
+// Rows of a table, named by the case's own name.
+struct NomeDoCaso {
+    template <class Caso>
+    std::string operator()(const ::testing::TestParamInfo<Caso>& info) const {
+        return std::string(info.param.nome);
+    }
+};
+
+// Rows of a backend and a yes-or-no, named by the backend and the word for either.
+std::function<std::string(const ::testing::TestParamInfo<std::tuple<ZtBackendTeste, bool>>&)> NomeBackendESimNao(
+    std::string sim, std::string nao) {
+    return [sim, nao](const auto& info) {
+        return NomeLinha(std::get<0>(info.param), std::get<1>(info.param) ? sim : nao);
+    };
+}
+
 // The company and the fiscal day, opened by the manager, who then sells.
 constexpr size_t kAberturas = 2;
 
@@ -521,8 +551,7 @@ std::vector<SParametro> Parametros() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Perdas, CuponsPerdidos, ::testing::ValuesIn(Parametros()), [](const auto& caso) {
-    return std::string(caso.param.caso.nome) +
-           (caso.param.backend == ZtBackendTeste::sqlite ? "_SQLite" : "_PostgreSQL");
+    return std::string(caso.param.caso.nome) + "_" + NomeLinha(caso.param.backend);
 });
 
 // The central database already holds what the files lack: an older backup
@@ -566,11 +595,7 @@ TEST_P(CopiaAntigaEnviada, TheCentralDatabaseHoldsTheGapAndTheTillSellsOn) {
 INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaAntigaEnviada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
-                                                                                                  : "PostgreSQL") +
-                                    (std::get<1>(caso.param) ? "_SemMarca" : "_ComMarca");
-                         });
+                         NomeBackendESimNao("SemMarca", "ComMarca"));
 
 // Two coupons printed and sent (each synchronisation OK), then the coupon
 // files alone lost with the till stopped (removed, or put back from a
@@ -640,11 +665,7 @@ TEST_P(EnviadosSemArquivoDeCupons, TheCentralDatabaseHoldsThemAndTheTillSellsOn)
 INSTANTIATE_TEST_SUITE_P(Restauradas, EnviadosSemArquivoDeCupons,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::ValuesIn(kCuponsSemArquivo)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite_"
-                                                                                                  : "PostgreSQL_") +
-                                    std::get<1>(caso.param).nome;
-                         });
+                         NomeBackendECaso());
 
 // The central database put back from a copy taken before the last upload,
 // as a restore of an older backup leaves it: on the embedded database the
@@ -832,11 +853,7 @@ TEST_P(LogCOOPerdido, TheSynchronisationNamesTheCouponsWhoseEntriesTheLogLostAnd
 INSTANTIATE_TEST_SUITE_P(Perdas, LogCOOPerdido,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::ValuesIn(kLogsPerdidos)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite_"
-                                                                                                  : "PostgreSQL_") +
-                                    std::get<1>(caso.param).nome;
-                         });
+                         NomeBackendECaso());
 
 // A backup of the movement files taken while the second coupon was open on
 // the printer (its opening in the COO log, its closing and header not yet
@@ -1163,14 +1180,14 @@ const SCopiaAberta kCopiasAbertasMarcas[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaComCupomAberto, ::testing::ValuesIn(kCopiasAbertas),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+                         NomeDoCaso());
 
 class CopiaComCupomAbertoMarca : public CopiaComCupomAberto {};
 
 TEST_P(CopiaComCupomAbertoMarca, TheCouponClosedAfterTheBackupIsNamed) { ConfereNomeado(); }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, CopiaComCupomAbertoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+                         NomeDoCaso());
 
 // What a start says of a lost cancellation the central database counts as a sale.
 constexpr const char* kVendaSemCancelamento = "cancelado na impressora, mas a base central o guarda como venda";
@@ -1588,7 +1605,7 @@ const SCopiaAberta kCancelamentosPerdidos[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Restauradas, CancelamentoPerdido, ::testing::ValuesIn(kCancelamentosPerdidos),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+                         NomeDoCaso());
 
 // Every other brand's printer: the next start (a fresh process) says the
 // lost cancellation and sells on; the new sale goes up once, the cancelled
@@ -1610,7 +1627,7 @@ TEST_P(CancelamentoPerdidoMarca, TheNextStartSaysIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, CancelamentoPerdidoMarca, ::testing::ValuesIn(kCopiasAbertasMarcas),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+                         NomeDoCaso());
 
 // The first coupon sent (the synchronisation OK), the second still pending,
 // then every movement file lost, the COO log too. The next start (a fresh
@@ -2572,11 +2589,7 @@ TEST_P(ImpressoraTrocada, TheOldPrintersLostCancellationIsStillSaidOnceTheNewPri
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::Values(false, true)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
-                                                                                                  : "PostgreSQL") +
-                                    (std::get<1>(caso.param) ? "_EnviadosAntes" : "_Pendentes");
-                         });
+                         NomeBackendESimNao("EnviadosAntes", "Pendentes"));
 
 // The replacement's binding killed at each of its steps: the till stopped
 // once the new printer's port was chosen (the old printer's coupons still
@@ -2656,8 +2669,8 @@ std::vector<SMorteNaTroca> MortesNaTroca() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Troca, TrocaMorta, ::testing::ValuesIn(MortesNaTroca()), [](const auto& caso) {
-    std::string nome = std::string(caso.param.backend == ZtBackendTeste::sqlite ? "SQLite_" : "PostgreSQL_") +
-                       caso.param.ponto + (caso.param.fechadaAntes ? "_FechadaAntes" : "");
+    std::string nome =
+        NomeLinha(caso.param.backend, std::string(caso.param.ponto) + (caso.param.fechadaAntes ? "_FechadaAntes" : ""));
     for (char& c : nome)
         if (c == '-') c = '_';
     return nome;
@@ -3374,11 +3387,7 @@ TEST_P(DuasEmpresasFonte, EachSourceOfTheOtherCompanysFilesHoldsItsCoupons) {
 INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasFonte,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::ValuesIn(kFontesDaOutra)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
-                                                                                                  : "PostgreSQL") +
-                                    "_" + std::get<1>(caso.param).nome;
-                         });
+                         NomeBackendECaso());
 
 // The serial kept beside the demo company's mark of ECF `ecf` (the printer
 // that ECF is bound to, for the other companies' checks).
@@ -3558,11 +3567,7 @@ TEST_P(DuasEmpresasSemDono, ACCFNobodyHoldsIsNamed) {
 INSTANTIATE_TEST_SUITE_P(Instalacao, DuasEmpresasSemDono,
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                                             ::testing::ValuesIn(kDanosMarca)),
-                         [](const auto& caso) {
-                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
-                                                                                                  : "PostgreSQL") +
-                                    "_" + std::get<1>(caso.param).nome;
-                         });
+                         NomeBackendECaso());
 
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks

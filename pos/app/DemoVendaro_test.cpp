@@ -462,6 +462,15 @@ struct CaixaDemo {
     CVendaroFormView* tela = nullptr;
 };
 
+// Installed as ./run.sh installs it, and the demo company opened once (the
+// first start's own steps done) and the till ended.
+void InstalaEAbreUmaVez() {
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    CaixaDemo demo(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    demo.app.ExitInstance();
+}
+
 }  // namespace
 
 // The demo exactly as ./run.sh installs it (installation, demo seed from
@@ -1185,9 +1194,10 @@ std::string AvisoDoDialogo(QDialog* d) {
     return aviso && aviso->isVisible() ? Utf8ToCp1252(aviso->text().toStdString()) : std::string();
 }
 
-// "Movimentos > Troca de Operador..." with its dialog handled by `tentativas`
-// (which answers whether the last try was accepted).
-void TrocaOperador(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas) {
+// `acao` run on the main window, made active, while the login dialog (124)
+// it brings is handled by `tentativas`; the dialog must come, and none else.
+void ComDialogoLogin(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas,
+                     const std::function<bool()>& acao) {
     JanelasEsperadas janelas;
     // A dialog the tries leave open (every one refused) is cancelled.
     janelas.Espera("124", [&tentativas](QDialog* d) {
@@ -1196,31 +1206,31 @@ void TrocaOperador(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentat
     });
     caixa.frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(caixa.frame));
-    ASSERT_TRUE(Menu(caixa.frame, cmd::TrocaOperador));
+    ASSERT_TRUE(acao());
     EXPECT_TRUE(janelas.Vazia());
     EXPECT_TRUE(janelas.inesperadas.empty()) << janelas.inesperadas.front();
+}
+
+// "Movimentos > Troca de Operador..." with its dialog handled by `tentativas`
+// (which answers whether the last try was accepted).
+void TrocaOperador(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas) {
+    ASSERT_NO_FATAL_FAILURE(
+        ComDialogoLogin(caixa, tentativas, [&caixa] { return Menu(caixa.frame, cmd::TrocaOperador); }));
 }
 
 // Product 1006 sold with a unit discount of 0,30, which the cashier may not
 // give alone: the supervisor's dialog (124) handled by `tentativas`.
 void VendeComDesconto(CaixaDemo& caixa, const std::function<void(QDialog*)>& tentativas) {
-    JanelasEsperadas janelas;
-    // A dialog the tries leave open (every one refused) is cancelled.
-    janelas.Espera("124", [&tentativas](QDialog* d) {
-        tentativas(d);
-        if (d->isVisible()) d->reject();
-    });
-    caixa.frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(caixa.frame));
-    QWidget* produto = caixa.tela->Controle(ctl::Produto);
-    Digita(produto, QStringLiteral("1006"));
-    QTest::keyClick(produto, Qt::Key_Tab);
-    Digita(caixa.tela->Controle(ctl::DescontoUnitario), QStringLiteral("0,30"));
-    QWidget* foco = QApplication::focusWidget();
-    QTest::keyClick(foco && caixa.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
-    QApplication::processEvents();
-    EXPECT_TRUE(janelas.Vazia());
-    EXPECT_TRUE(janelas.inesperadas.empty()) << janelas.inesperadas.front();
+    ASSERT_NO_FATAL_FAILURE(ComDialogoLogin(caixa, tentativas, [&caixa] {
+        QWidget* produto = caixa.tela->Controle(ctl::Produto);
+        Digita(produto, QStringLiteral("1006"));
+        QTest::keyClick(produto, Qt::Key_Tab);
+        Digita(caixa.tela->Controle(ctl::DescontoUnitario), QStringLiteral("0,30"));
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && caixa.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+        QApplication::processEvents();
+        return true;
+    }));
 }
 
 struct SSenhaDemo {
@@ -1243,12 +1253,7 @@ constexpr SSenhaDemo kSenhasLoja[] = {
 // approval. A password changed while the till runs holds from the next login.
 TEST_F(DemoVendaroTeste, PasswordsTheShopChangesAfterTheOpeningHoldFromTheNextStartAndLogin) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
-    {
-        CaixaDemo demo(std::make_shared<AmbienteDemo>());
-        ASSERT_NO_FATAL_FAILURE(demo.Abre());
-        demo.app.ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(InstalaEAbreUmaVez());
     for (const SSenhaDemo& s : kSenhasLoja)
         ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), s.usuario, s.nova));
 
@@ -1302,12 +1307,7 @@ TEST_F(DemoVendaroTeste, PasswordsTheShopChangesAfterTheOpeningHoldFromTheNextSt
 // next login takes the new password.
 TEST_F(DemoVendaroTeste, CentralOutOfReachLeavesTheLocalCopyOfTheUsersAndTheScreenSaysSo) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
-    {
-        CaixaDemo demo(std::make_shared<AmbienteDemo>());
-        ASSERT_NO_FATAL_FAILURE(demo.Abre());
-        demo.app.ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(InstalaEAbreUmaVez());
     const SSenhaDemo& cx = kSenhasLoja[1];
     ASSERT_NO_FATAL_FAILURE(TrocaSenhaNaBaseCentral(m_root.path(), cx.usuario, cx.nova));
     const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
@@ -1364,12 +1364,7 @@ TEST_F(DemoVendaroTeste, CentralOutOfReachLeavesTheLocalCopyOfTheUsersAndTheScre
 // password gets in, and the box says why instead of "not registered".
 TEST_F(DemoVendaroTeste, ACashierTheShopRemovedOpensNothingAndNoPublishedPasswordApprovesForHim) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
-    {
-        CaixaDemo demo(std::make_shared<AmbienteDemo>());
-        ASSERT_NO_FATAL_FAILURE(demo.Abre());
-        demo.app.ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(InstalaEAbreUmaVez());
     {
     CaixaDemo caixa(std::make_shared<AmbienteDemo>());
     ASSERT_NO_FATAL_FAILURE(caixa.Inicia());

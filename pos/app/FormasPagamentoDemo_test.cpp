@@ -76,6 +76,18 @@ std::vector<SFormaDigitada> FormasDigitadas(const SFormasSeed& formas, std::stri
     return r;
 }
 
+// The machine of `dia` prepared; the demo's products as the seed gives them;
+// the central database the installation made, opened, and the seed's payment
+// forms as it holds them.
+void PreparaDiaEFormas(CDiaRoteiro& dia, cupom_esperado::SCadastroDemo& cadastro, CBaseCentral& base,
+                       SFormasSeed& formas) {
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    cadastro = CadastroDemoLido();
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+}
+
 class FormasPagamentoDemo : public ZtRootTest, public ::testing::WithParamInterface<SMarcaDia> {
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
@@ -85,13 +97,11 @@ TEST_P(FormasPagamentoDemo, EachFormOfTheSeedPaysACouponPrintedStoredAndExported
     SOpcoesDia opcoes;
     opcoes.marca = GetParam().nome;
     CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    cupom_esperado::SCadastroDemo cadastro;
     CBaseCentral base;
-    std::string erro;
-    ASSERT_TRUE(base.Abre(&erro)) << erro;
     SFormasSeed formas;
-    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    ASSERT_NO_FATAL_FAILURE(PreparaDiaEFormas(dia, cadastro, base, formas));
+    std::string erro;
     const std::vector<SFormaDigitada> digitadas = FormasDigitadas(formas, &erro);
     ASSERT_EQ(erro, "");
     // The voucher and both cards are among them (the seed's six forms).
@@ -181,13 +191,11 @@ protected:
 TEST_F(DescontoCartaoDemo, ACardDiscountLowersTotalAndReceivedAlike) {
     constexpr int64_t kDesconto = 46;
     CDiaRoteiro dia(SOpcoesDia{});
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    cupom_esperado::SCadastroDemo cadastro;
     CBaseCentral base;
-    std::string erro;
-    ASSERT_TRUE(base.Abre(&erro)) << erro;
     SFormasSeed formas;
-    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    ASSERT_NO_FATAL_FAILURE(PreparaDiaEFormas(dia, cadastro, base, formas));
+    std::string erro;
     const std::string pasta = MarcaDia("Bematech")->pastaEstado;
     size_t documentosAntes = 0;
     REG_DPL_CX_CC local{};
@@ -283,13 +291,11 @@ TEST_P(DescontoCartaoMarcas, PrintedStoredAndExportedAgreeOnTotalReceivedAndChan
     SOpcoesDia opcoes;
     opcoes.marca = marca.nome;
     CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const cupom_esperado::SCadastroDemo cadastro = CadastroDemoLido();
+    cupom_esperado::SCadastroDemo cadastro;
     CBaseCentral base;
-    std::string erro;
-    ASSERT_TRUE(base.Abre(&erro)) << erro;
     SFormasSeed formas;
-    ASSERT_TRUE(LeFormasSeed(base, kEmpresaDemo, &formas, &erro)) << erro;
+    ASSERT_NO_FATAL_FAILURE(PreparaDiaEFormas(dia, cadastro, base, formas));
+    std::string erro;
     const auto itens = cupom_esperado::ItensEsperados(cadastro, {{"1004"}}, cupom_esperado::ImpressaoMarca(marca.nome),
                                                       &erro);
     ASSERT_EQ(erro, "");

@@ -701,130 +701,170 @@ void CVendaroFormViewLogica::DeixaCupomParaReinicio() {
     m_tela.SetTexto(ctl::Mensagem, aviso);
 }
 
-EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
-    bool aberto = false;
+// The sale the operator began before a restart put off, kept whole to be put
+// back once the coupon left open is dealt with.
+struct CVendaroFormViewLogica::SVendaSeguinte {
+    bool ha = false;
+    CVendaEmCurso venda;
+    std::string textoCliente;
+    int64_t limiteTela = 0;
+};
+
+bool CVendaroFormViewLogica::PerguntaCupomAberto(bool& aberto) {
     if (!m_impressora.TemCupomAberto(&aberto)) {
         // Without an answer the mirror may still hold what a cancellation
         // must undo: keep it and the flag as they are.
         if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
-        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+        return false;
     }
+    return true;
+}
+
+bool CVendaroFormViewLogica::RetomaFechamentoPendente() {
     // The printer answers: a closing it finished must reach the store before
     // the mirror is touched. Still refused, the mirror stays and the till
     // ends, so that no sale is written over it.
     if (m_fechamentoPendente) m_fechamentoPendente = !m_vizinhos.RetomaFechamentoInterrompido();
     if (m_fechamentoPendente) {
         ZtEncerraPrograma(0);
-        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+        return false;
     }
-    m_tentativasReinicio = 0;
-    m_ultimoReinicio = EReinicioCupom::Feito;
+    return true;
+}
+
+CVendaroFormViewLogica::SVendaSeguinte CVendaroFormViewLogica::GuardaVendaSeguinte() {
     // A restart put off (the printer's silence at the start, a coupon the
     // sale gave up) runs when the operator begins the next sale, after he
     // may have chosen for it (a customer with his tables, condition and
     // form): that sale is kept whole and put back once the coupon left open
     // is dealt with. At the start it is the emptied sale.
     // A sale held open in memory is the coupon's own, never put back.
-    const bool haSeguinte = !m_venda.cupomAberto;
-    const CVendaEmCurso seguinte = haSeguinte ? m_venda : CVendaEmCurso{};
-    const std::string textoCliente = m_tela.GetTexto(ctl::Cliente);
-    const int64_t limiteTela = m_tela.GetValor(ctl::LimiteCredito);
-    const auto retomaSeguinte = [&] {
-        if (haSeguinte) m_venda = seguinte;
-        m_venda.cupomAberto = false;
-        if (!haSeguinte) return;
-        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-        if (m_venda.cupom.lPonteiroCliente == 0) {
-            // The sale's tables on the item fields (a table the operator chose).
-            if (m_venda.tabPrecoProduto != controle.iTabPrecoProduto ||
-                m_venda.tabPrecoServico != controle.iTabPrecoServico)
-                LimpaCamposItem(true);
-            return;
-        }
-        LimpaCamposItem(true);
-        m_tela.SetTexto(ctl::Cliente, textoCliente);
-        m_tela.SetValor(ctl::LimiteCredito, limiteTela, 2);
-        ExibeLimiteCredito();
-    };
-    m_venda.cupomAberto = aberto;
-    if (aberto) {
-        m_venda.cupom = LeCupomCabecalho();
-        char numero[32] = {};
-        // Without the printer's COO the open coupon cannot be told from
-        // another: nothing is decided, as when the question found no answer.
-        const bool cooLido = m_impressora.NumeroCupom(numero);
-        const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
-        if (!cooLido) {
-            EsvaziaVenda();
-            m_venda.cupomAberto = false;
-            if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
-            return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
-        }
-        if (m_venda.cupom.lNumeroCupom == coo) {
-            m_venda.textoCupom = LeCupomTexto();
-            m_venda.itens = LeCupomItens();
-            m_venda.parcelas = LeCupomParcelas();
-            m_venda.cheques = LeCupomCheques();
-            m_fita = LeCupomFitaDetalhe();
-            if (!DecideItemPendente() || !DecideCancelamentoPendente()) {
-                // The cancellation must undo what the printer holds: without
-                // knowing whether the pending item is on it, wait for an answer.
-                EsvaziaVenda();
-                retomaSeguinte();
-                if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
-                return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
-            }
-        } else {
-            m_venda.cupom = REG_DPL_CX_CC{};
-            WORD movimento = 0;
-            if (m_impressora.DataMovimento(movimento)) m_venda.cupom.iDataEmissao = movimento;
-            // The coupon is kept with the printer's counter and subtotal, or
-            // nothing is decided yet: one the printer gives not would be kept
-            // as 0.
-            char ccf[32] = {};
-            CY subtotal{};
-            if (!m_impressora.ContadorCupomFiscal(ccf) || !m_impressora.SubTotal(subtotal)) {
-                EsvaziaVenda();
-                m_venda.cupomAberto = false;
-                if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
-                return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
-            }
-            m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
-            m_venda.cupom.vValorTotal = subtotal.int64;
-            m_venda.cupom.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
-            m_venda.cupom.lNumeroCupom = coo;
-        }
-        const REG_DPL_CX_CC cancelado = m_venda.cupom;
-        if (m_vizinhos.CancelaCupomFiscal(*this)) {
-            // A coupon opened for a pre-sale, never sold, gives it back.
-            m_vendaPreVenda.DevolvePreVendaDoCupom(cancelado);
-            EsvaziaVenda();
-            GravaCupomTudo();
-            m_venda.cupomAberto = false;
-            OnLimparTela();
-            retomaSeguinte();
-            char aviso[64];
-            std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização",
-                          static_cast<int>(cancelado.lNumeroCupom));
-            m_avisoReinicio = aviso;
-            // A coupon the sale gave up was said on the tape: its end is too.
-            if (m_cupomDeixado) m_tela.AdicionaLinhaLista(aviso);
-            m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
-        } else if (m_cupomDeixado) {
-            // A coupon the sale gave up is still refused: it stays the
-            // restart's, as the mirror holds it (with the item the printer
-            // was found to hold), and the next sale waits for it.
-            GravaCupomTudo();
-            ApagaCupomItemPendente();
-            ApagaCupomCancelamentoPendente();
-            EsvaziaVenda();
-            retomaSeguinte();
-            const std::string aviso = TextoCupomDeixado(cancelado.lNumeroCupom);
-            m_avisoCupomDeixado = aviso;
-            m_tela.SetTexto(ctl::Mensagem, aviso);
-            return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
-        }
+    SVendaSeguinte seguinte;
+    seguinte.ha = !m_venda.cupomAberto;
+    if (seguinte.ha) seguinte.venda = m_venda;
+    seguinte.textoCliente = m_tela.GetTexto(ctl::Cliente);
+    seguinte.limiteTela = m_tela.GetValor(ctl::LimiteCredito);
+    return seguinte;
+}
+
+void CVendaroFormViewLogica::RetomaVendaSeguinte(const SVendaSeguinte& seguinte) {
+    if (seguinte.ha) m_venda = seguinte.venda;
+    m_venda.cupomAberto = false;
+    if (!seguinte.ha) return;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (m_venda.cupom.lPonteiroCliente == 0) {
+        // The sale's tables on the item fields (a table the operator chose).
+        if (m_venda.tabPrecoProduto != controle.iTabPrecoProduto ||
+            m_venda.tabPrecoServico != controle.iTabPrecoServico)
+            LimpaCamposItem(true);
+        return;
     }
+    LimpaCamposItem(true);
+    m_tela.SetTexto(ctl::Cliente, seguinte.textoCliente);
+    m_tela.SetValor(ctl::LimiteCredito, seguinte.limiteTela, 2);
+    ExibeLimiteCredito();
+}
+
+bool CVendaroFormViewLogica::LeCupomAberto(const SVendaSeguinte& seguinte) {
+    m_venda.cupom = LeCupomCabecalho();
+    char numero[32] = {};
+    // Without the printer's COO the open coupon cannot be told from
+    // another: nothing is decided, as when the question found no answer.
+    const bool cooLido = m_impressora.NumeroCupom(numero);
+    const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
+    if (!cooLido) {
+        EsvaziaVenda();
+        m_venda.cupomAberto = false;
+        if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
+        return false;
+    }
+    if (m_venda.cupom.lNumeroCupom == coo) return LeCupomDoEspelho(seguinte);
+    return CupomDaImpressora(coo);
+}
+
+bool CVendaroFormViewLogica::LeCupomDoEspelho(const SVendaSeguinte& seguinte) {
+    m_venda.textoCupom = LeCupomTexto();
+    m_venda.itens = LeCupomItens();
+    m_venda.parcelas = LeCupomParcelas();
+    m_venda.cheques = LeCupomCheques();
+    m_fita = LeCupomFitaDetalhe();
+    if (!DecideItemPendente() || !DecideCancelamentoPendente()) {
+        // The cancellation must undo what the printer holds: without
+        // knowing whether the pending item is on it, wait for an answer.
+        EsvaziaVenda();
+        RetomaVendaSeguinte(seguinte);
+        if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
+        return false;
+    }
+    return true;
+}
+
+bool CVendaroFormViewLogica::CupomDaImpressora(int32_t coo) {
+    m_venda.cupom = REG_DPL_CX_CC{};
+    WORD movimento = 0;
+    if (m_impressora.DataMovimento(movimento)) m_venda.cupom.iDataEmissao = movimento;
+    // The coupon is kept with the printer's counter and subtotal, or
+    // nothing is decided yet: one the printer gives not would be kept
+    // as 0.
+    char ccf[32] = {};
+    CY subtotal{};
+    if (!m_impressora.ContadorCupomFiscal(ccf) || !m_impressora.SubTotal(subtotal)) {
+        EsvaziaVenda();
+        m_venda.cupomAberto = false;
+        if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
+        return false;
+    }
+    m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
+    m_venda.cupom.vValorTotal = subtotal.int64;
+    m_venda.cupom.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
+    m_venda.cupom.lNumeroCupom = coo;
+    return true;
+}
+
+bool CVendaroFormViewLogica::CancelaCupomAberto(const SVendaSeguinte& seguinte) {
+    const REG_DPL_CX_CC cancelado = m_venda.cupom;
+    if (m_vizinhos.CancelaCupomFiscal(*this)) {
+        // A coupon opened for a pre-sale, never sold, gives it back.
+        m_vendaPreVenda.DevolvePreVendaDoCupom(cancelado);
+        EsvaziaVenda();
+        GravaCupomTudo();
+        m_venda.cupomAberto = false;
+        OnLimparTela();
+        RetomaVendaSeguinte(seguinte);
+        char aviso[64];
+        std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização",
+                      static_cast<int>(cancelado.lNumeroCupom));
+        m_avisoReinicio = aviso;
+        // A coupon the sale gave up was said on the tape: its end is too.
+        if (m_cupomDeixado) m_tela.AdicionaLinhaLista(aviso);
+        m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
+    } else if (m_cupomDeixado) {
+        // A coupon the sale gave up is still refused: it stays the
+        // restart's, as the mirror holds it (with the item the printer
+        // was found to hold), and the next sale waits for it.
+        GravaCupomTudo();
+        ApagaCupomItemPendente();
+        ApagaCupomCancelamentoPendente();
+        EsvaziaVenda();
+        RetomaVendaSeguinte(seguinte);
+        const std::string aviso = TextoCupomDeixado(cancelado.lNumeroCupom);
+        m_avisoCupomDeixado = aviso;
+        m_tela.SetTexto(ctl::Mensagem, aviso);
+        return false;
+    }
+    return true;
+}
+
+EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
+    bool aberto = false;
+    if (!PerguntaCupomAberto(aberto) || !RetomaFechamentoPendente())
+        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+    m_tentativasReinicio = 0;
+    m_ultimoReinicio = EReinicioCupom::Feito;
+    const SVendaSeguinte seguinte = GuardaVendaSeguinte();
+    m_venda.cupomAberto = aberto;
+    if (aberto && (!LeCupomAberto(seguinte) || !CancelaCupomAberto(seguinte)))
+        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
     m_cupomDeixado = false;
     GravaCupomTudo();
     // Kept, the pending item (or cancellation) is in the item list just

@@ -449,6 +449,16 @@ private:
     bool LeKitItemTela(SItemTela& tela);
     bool PreparaCupomParaItem();
     void VendeItemTela(const SItemTela& tela);
+    // Steps of the restart (ReiniciaCupom): each false leaves nothing decided.
+    struct SVendaSeguinte;
+    bool PerguntaCupomAberto(bool& aberto);
+    bool RetomaFechamentoPendente();
+    SVendaSeguinte GuardaVendaSeguinte();
+    void RetomaVendaSeguinte(const SVendaSeguinte& seguinte);
+    bool LeCupomAberto(const SVendaSeguinte& seguinte);
+    bool LeCupomDoEspelho(const SVendaSeguinte& seguinte);
+    bool CupomDaImpressora(int32_t coo);
+    bool CancelaCupomAberto(const SVendaSeguinte& seguinte);
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;

@@ -219,4 +219,31 @@ protected:
         ASSERT_TRUE(TerminaFechamentoCupom(msg));
         ASSERT_TRUE(Sangria(Reais(2000)));
     }
+
+    // The fiscal files of UmDia's coupons 1 to 4, by COO and by the day `dia`
+    // (MFD, TDM, the fiscal memory's), each written through the library's call
+    // and opening with its E00 record and signed (EAD); `semSobras` checks
+    // after each that the brand left none of its own files behind.
+    void ConfereArquivosFiscais(WORD dia, const std::function<void()>& semSobras) {
+        struct Caso {
+            const char* nome;
+            std::function<bool(const std::string&)> gera;
+        };
+        const Caso casos[] = {
+            {"mfd_coo.txt", [](const std::string& a) { return GerarArquivoMFD(a, 2, 1, 4); }},
+            {"mfd_data.txt", [dia](const std::string& a) { return GerarArquivoMFD(a, 1, dia, dia); }},
+            {"tdm_coo.txt", [](const std::string& a) { return GerarArquivoTDM(a, 2, 1, 4); }},
+            {"tdm_data.txt", [dia](const std::string& a) { return GerarArquivoTDM(a, 1, dia, dia); }},
+            {"mf_cotepe.txt", [dia](const std::string& a) { return LeituraMemoriaFiscalAtoCotepe(dia, dia, a); }},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            const std::string destino = ZtPath(c.nome);
+            ASSERT_TRUE(c.gera(destino));
+            const std::string texto = lumeta_teste::LeArquivo(destino);
+            EXPECT_EQ(texto.substr(0, 3), "E00");
+            EXPECT_NE(texto.find("EAD"), std::string::npos);
+            semSobras();
+        }
+    }
 };

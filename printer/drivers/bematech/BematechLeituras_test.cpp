@@ -260,27 +260,10 @@ TEST_F(BematechLeitura, ArquivosMFDTDMAtoCotepeEEspelho) {
     ASSERT_TRUE(EspelhoMFD(espelho, 2, 1, 4));
     EXPECT_NE(LeArquivo(espelho).find("ARROZ"), std::string::npos);
 
-    struct Caso {
-        const char* nome;
-        std::function<bool(const std::string&)> gera;
-    };
-    const Caso casos[] = {
-        {"mfd_coo.txt", [](const std::string& a) { return GerarArquivoMFD(a, 2, 1, 4); }},
-        {"mfd_data.txt", [dia](const std::string& a) { return GerarArquivoMFD(a, 1, dia, dia); }},
-        {"tdm_coo.txt", [](const std::string& a) { return GerarArquivoTDM(a, 2, 1, 4); }},
-        {"tdm_data.txt", [dia](const std::string& a) { return GerarArquivoTDM(a, 1, dia, dia); }},
-        {"mf_cotepe.txt", [dia](const std::string& a) { return LeituraMemoriaFiscalAtoCotepe(dia, dia, a); }},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        const std::string destino = ZtPath(c.nome);
-        ASSERT_TRUE(c.gera(destino));
-        const std::string texto = LeArquivo(destino);
-        EXPECT_EQ(texto.substr(0, 3), "E00");
-        EXPECT_NE(texto.find("EAD"), std::string::npos);
-        // The maker's copy does not stay behind.
+    // The maker's copy does not stay behind.
+    ASSERT_NO_FATAL_FAILURE(ConfereArquivosFiscais(dia, [this] {
         for (const auto& nome : ArquivosDaPasta(m_arquivos)) EXPECT_EQ(nome.find("BESIM"), std::string::npos) << nome;
-    }
+    }));
     EXPECT_FALSE(GerarArquivoMFD(ZtPath("x.txt"), 3, 1, 4));
     EXPECT_FALSE(GerarArquivoTDM("", 2, 1, 4));
 }

@@ -82,26 +82,9 @@ TEST_F(SwedaLeitura, LeituraDaMemoriaFiscalComReducaoDeCincoDigitos) {
 TEST_F(SwedaLeitura, ArquivosReproduzidosDaMemoria) {
     UmDia();
     const WORD dia = MontaDMA(10, 3, 2026);
-    struct Caso {
-        const char* nome;
-        std::function<bool(const std::string&)> gera;
-    };
-    const Caso casos[] = {
-        {"mfd_coo.txt", [](const std::string& a) { return GerarArquivoMFD(a, 2, 1, 4); }},
-        {"mfd_data.txt", [dia](const std::string& a) { return GerarArquivoMFD(a, 1, dia, dia); }},
-        {"tdm_coo.txt", [](const std::string& a) { return GerarArquivoTDM(a, 2, 1, 4); }},
-        {"tdm_data.txt", [dia](const std::string& a) { return GerarArquivoTDM(a, 1, dia, dia); }},
-        {"mf_cotepe.txt", [dia](const std::string& a) { return LeituraMemoriaFiscalAtoCotepe(dia, dia, a); }},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        const std::string destino = ZtPath(c.nome);
-        ASSERT_TRUE(c.gera(destino));
-        const std::string texto = LeArquivo(destino);
-        EXPECT_EQ(texto.substr(0, 3), "E00");
-        EXPECT_NE(texto.find("EAD"), std::string::npos);
-        EXPECT_FALSE(Existe(m_arquivos + "ArquivoMF.mf"));   // deleted once reproduced
-    }
+    // The image is deleted once reproduced.
+    ASSERT_NO_FATAL_FAILURE(
+        ConfereArquivosFiscais(dia, [this] { EXPECT_FALSE(Existe(m_arquivos + "ArquivoMF.mf")); }));
     EXPECT_FALSE(GerarArquivoMFD(ZtPath("x.txt"), 3, 1, 4));
     EXPECT_FALSE(GerarArquivoMFD("", 2, 1, 4));
     EXPECT_FALSE(GerarArquivoTDM("", 2, 1, 4));
