@@ -6,7 +6,7 @@
 #include <string>
 
 #include "contracts/bridge/Rostal.h"
-#include "platform/win/Library.h"
+#include "platform/win/Biblioteca.h"
 
 // The bridge's file name in this process: "rostal.dll" unless a test named
 // another (by its full path) to run the till against a bridge of its own.
@@ -15,23 +15,8 @@ inline std::string& NomeBibliotecaRostal() {
     return nome;
 }
 
-class CBibliotecaRostal {
+class CBibliotecaRostal : public CBiblioteca {
 public:
-    CBibliotecaRostal() : m_modulo(LoadLibraryA(NomeBibliotecaRostal().c_str())) {}
-    explicit CBibliotecaRostal(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
-    ~CBibliotecaRostal() {
-        if (m_modulo) FreeLibrary(m_modulo);
-    }
-    CBibliotecaRostal(const CBibliotecaRostal&) = delete;
-    CBibliotecaRostal& operator=(const CBibliotecaRostal&) = delete;
-
-    template <typename F>
-    F Entrada(const char* nome) const {
-        if (!m_modulo) return nullptr;
-        return reinterpret_cast<F>(GetProcAddress(m_modulo, (std::string(kPrefixoRostal) + nome).c_str()));
-    }
-    bool Carregada() const { return m_modulo != nullptr; }
-
-private:
-    HMODULE m_modulo;
+    CBibliotecaRostal() : CBiblioteca(NomeBibliotecaRostal(), kPrefixoRostal) {}
+    explicit CBibliotecaRostal(const std::string& nome) : CBiblioteca(nome, kPrefixoRostal) {}
 };

@@ -111,14 +111,9 @@ void CamposSimples(F&& campo) {
 
 CMestreBase::CMestreBase() : CLogServidor("Tabrin") {
     m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
-    m_nuvrel = LoadLibraryA("nuvrel.dll");
-    if (m_nuvrel)
-        m_geraMD5 = reinterpret_cast<void (*)(const char*, char*)>(GetProcAddress(m_nuvrel, "_JQL_GerarMD5_String"));
 }
 
-CMestreBase::~CMestreBase() {
-    if (m_nuvrel) FreeLibrary(m_nuvrel);
-}
+CMestreBase::~CMestreBase() = default;
 
 HRESULT CMestreBase::GeraHResultErro(int n) {
     const uint32_t u = static_cast<uint32_t>(n);
@@ -139,14 +134,7 @@ std::string CMestreBase::CaminhoLog() const {
     return CTabrinNomesArquivos::CaminhoLog(m_empresa);
 }
 
-void CMestreBase::GeraDigestMD5(const char* texto, char* saida33) const {
-    if (!saida33) return;
-    std::memset(saida33, 0, 33);
-    if (!m_geraMD5 || !texto) return;
-    char buffer[64] = {};
-    m_geraMD5(texto, buffer);
-    std::memcpy(saida33, buffer, 32);
-}
+void CMestreBase::GeraDigestMD5(const char* texto, char* saida33) const { m_digesto.Gera(texto, saida33); }
 
 bool CMestreBase::DigestConfere(const char* guardado, const char* calculado, size_t largura) {
     for (size_t i = 0; i < largura; ++i) {

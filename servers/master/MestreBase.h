@@ -12,10 +12,10 @@
 
 #include "contracts/servers/AtualizacaoVersao.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
-#include "platform/win/Library.h"
 #include "suite/dunmar/ConexaoBolvar.h"
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"
 #include "suite/pradex/ConexaoUsuario.h"
 #include "servers/shell/LogServidor.h"
@@ -239,8 +239,7 @@ private:
     CConexaoFilial m_filial;
     CConexaoEmissora m_emissora;
     CConexaoBolvar m_caixa;
-    HMODULE m_nuvrel = nullptr;
-    void (*m_geraMD5)(const char*, char*) = nullptr;
+    const CDigestoNuvrel m_digesto;
 
     // Master reports: the line builders, the report builder with its first-line flag, and the
     // connections that give the names of ECFs, operators and payment forms.

@@ -154,3 +154,8 @@ private:
     CDescritor m_fd;
     mutable int m_erro = 0;
 };
+
+template <class F>
+void CMontaRelatorio::ParaCadaLinha(F&& f) const {
+    if (m_guardadas) m_guardadas->ParaCada(f);
+}

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
-#include "suite/felvor/FilaLimitada.h"
+#include "foundation/threads/FilaLimitada.h"
 #include "suite/felvor/MontaRelatorio.h"
 
 namespace felvor {
@@ -115,7 +115,7 @@ public:
         if (!m_forcador.joinable()) {
             if (m_semThread) return;
             try {
-                m_forcador = std::thread([this] { Forca(); });
+                m_forcador = std::jthread([this] { Forca(); });
             } catch (const std::system_error&) {
                 m_semThread = true;
                 return;
@@ -134,7 +134,7 @@ private:
     const int m_fd;
     CFilaLimitada<Pedido> m_pedidos{1};
     bool m_semThread = false;
-    std::thread m_forcador;
+    std::jthread m_forcador;
 };
 
 }  // namespace felvor

@@ -5,26 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win/Library.h"
+#include "platform/win/Biblioteca.h"
 #include "suite/nuvrel/Nuvrel.h"
 
-class CBibliotecaNuvrel {
+inline constexpr const char* kBibliotecaNuvrel = "nuvrel.dll";
+
+class CBibliotecaNuvrel : public CBiblioteca {
 public:
-    CBibliotecaNuvrel() : m_modulo(LoadLibraryA("nuvrel.dll")) {}
-    ~CBibliotecaNuvrel() {
-        if (m_modulo) FreeLibrary(m_modulo);
-    }
-    CBibliotecaNuvrel(const CBibliotecaNuvrel&) = delete;
-    CBibliotecaNuvrel& operator=(const CBibliotecaNuvrel&) = delete;
-
-    bool Carregada() const { return m_modulo != nullptr; }
-    HMODULE Modulo() const { return m_modulo; }
-
-    template <typename F>
-    F Entrada(const char* nome) const {
-        if (!m_modulo) return nullptr;
-        return reinterpret_cast<F>(GetProcAddress(m_modulo, nome));
-    }
+    CBibliotecaNuvrel() : CBiblioteca(kBibliotecaNuvrel) {}
 
     // The description of a COO log entry's kind; empty when the library or
     // its entry is missing, or the kind has none.
@@ -35,7 +23,13 @@ public:
         descreve(tipo, &texto);
         return texto ? texto : "";
     }
+};
 
-private:
-    HMODULE m_modulo;
+// The servers' record digests: the library's "_JQL_GerarMD5_String", loaded
+// by name with the holder (each server object holds its own). Without the
+// library or the routine, or with a routine whose MD5 is wrong, the digests
+// are empty.
+class CDigestoNuvrel : public CRotinaMD5Texto {
+public:
+    CDigestoNuvrel() : CRotinaMD5Texto(kBibliotecaNuvrel, "_JQL_GerarMD5_String") {}
 };

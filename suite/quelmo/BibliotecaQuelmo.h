@@ -3,14 +3,16 @@
 // name ("quelmo.dll") on the first trace and kept for the process's life, so
 // a trace written while the program ends still finds it. Without the library
 // or its entry a trace is dropped: tracing never stops the caller.
-#include "platform/win/Library.h"
+#include "platform/win/Biblioteca.h"
 #include "suite/quelmo/Quelmo.h"
 
 class CBibliotecaQuelmo {
 public:
     static const CBibliotecaQuelmo& Processo() {
-        static const CBibliotecaQuelmo biblioteca;
-        return biblioteca;
+        // Never destroyed: a trace from another object's destructor at exit
+        // must not call into a library already freed.
+        static const CBibliotecaQuelmo* const biblioteca = new CBibliotecaQuelmo;
+        return *biblioteca;
     }
 
     // Appends the text to quelmo.log (the library's first entry).
@@ -23,14 +25,10 @@ public:
     }
 
 private:
-    CBibliotecaQuelmo() : m_modulo(LoadLibraryA("quelmo.dll")) {
-        if (!m_modulo) return;
-        m_rastro = reinterpret_cast<FuncaoRastroQuelmo>(GetProcAddress(m_modulo, kEntradaRastroQuelmo));
-        m_rastroTexto =
-            reinterpret_cast<FuncaoRastroTextoQuelmo>(GetProcAddress(m_modulo, kEntradaRastroTextoQuelmo));
-    }
+    CBibliotecaQuelmo() = default;
 
-    HMODULE m_modulo;
-    FuncaoRastroQuelmo m_rastro = nullptr;
-    FuncaoRastroTextoQuelmo m_rastroTexto = nullptr;
+    const CBiblioteca m_biblioteca{"quelmo.dll"};
+    const FuncaoRastroQuelmo m_rastro = m_biblioteca.Entrada<FuncaoRastroQuelmo>(kEntradaRastroQuelmo);
+    const FuncaoRastroTextoQuelmo m_rastroTexto =
+        m_biblioteca.Entrada<FuncaoRastroTextoQuelmo>(kEntradaRastroTextoQuelmo);
 };

@@ -165,7 +165,7 @@ protected:
     // The maker function of that operation name (prefix + name), or null.
     template <class Fn>
     Fn Funcao(const char* operacao) const {
-        return m_biblioteca.Funcao<Fn>(NomeFuncao(operacao).c_str());
+        return m_biblioteca.Entrada<Fn>(NomeFuncao(operacao).c_str());
     }
     std::string NomeFuncao(const char* operacao) const { return std::string(m_perfil.prefixo) + operacao; }
     // 0 when the maker answers 1; a missing function fails.

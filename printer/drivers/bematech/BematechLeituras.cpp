@@ -7,7 +7,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
+#include "platform/win/Biblioteca.h"
 #include "printer/core/Espera.h"
 #include "printer/core/StatusDlg.h"
 #include "printer/drivers/bematech/Bematech.h"
@@ -64,11 +64,9 @@ int32_t CBematech::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
 }
 
 bool CBematech::GeraChavesAssinatura(std::string* primeira, std::string* segunda) {
-    HMODULE biblioteca = AfxLoadLibrary("sign_bema.dll");
-    if (!biblioteca) return false;
+    const CBiblioteca biblioteca("sign_bema.dll");
     bool ok = false;
-    FnTT genkkey = nullptr;
-    if (PegaFuncaoFornecedor(biblioteca, &genkkey, "genkkey")) {
+    if (const auto genkkey = biblioteca.Entrada<FnTT>("genkkey")) {
         CBufferFornecedor chave1(257), chave2(257);
         if (genkkey(chave1.Dados(), chave2.Dados()) == kSucessoFornecedor) {
             *primeira = chave1.Texto();
@@ -79,7 +77,6 @@ bool CBematech::GeraChavesAssinatura(std::string* primeira, std::string* segunda
         std::memset(chave1.Dados(), 0, 257);
         std::memset(chave2.Dados(), 0, 257);
     }
-    AfxFreeLibrary(biblioteca);
     return ok;
 }
 

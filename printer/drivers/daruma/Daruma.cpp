@@ -218,7 +218,7 @@ int64_t TotalItemCalculado(int64_t preco, int64_t quantidade, int64_t desconto, 
 }  // namespace
 
 CDaruma::CDaruma() : m_biblioteca("DarumaFrameWork.dll") {
-    if (!m_biblioteca.EstaCarregada()) return;
+    if (!m_biblioteca.Carregada()) return;
     for (const auto& padrao : kPadroesFramework) GravaValorRegistro(padrao[0], padrao[1]);
 }
 
@@ -229,7 +229,7 @@ CDaruma::~CDaruma() = default;
 
 int32_t CDaruma::RetornaInformacao(WORD indice, char* buffer) {
     if (!buffer) return 1;
-    auto f = m_biblioteca.Funcao<FnTT>("rRetornarInformacao_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("rRetornarInformacao_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework texto(ComZeros(indice, 0), 5);
     return f(texto.Dados(), buffer) == kSucessoFramework ? 0 : 1;
@@ -270,7 +270,7 @@ int32_t CDaruma::CopiaFigura(WORD indice, size_t largura, char* destino) {
 }
 
 int32_t CDaruma::GravaValorRegistro(const std::string& produtoChave, const std::string& valor) {
-    auto f = m_biblioteca.Funcao<FnTT>("regAlterarValor_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("regAlterarValor_Daruma");
     if (!f) return 1;
     CTextoFramework chave(produtoChave, 100);
     CTextoFramework dado(valor, 100);
@@ -279,7 +279,7 @@ int32_t CDaruma::GravaValorRegistro(const std::string& produtoChave, const std::
 
 int32_t CDaruma::LeValorRegistro(const std::string& produto, const std::string& chave, std::string* valor) {
     if (valor) valor->clear();
-    auto f = m_biblioteca.Funcao<FnTTT>("regRetornaValorChave_DarumaFramework");
+    auto f = m_biblioteca.Entrada<FnTTT>("regRetornaValorChave_DarumaFramework");
     if (!f || !valor) return 1;
     CTextoFramework p(produto, 9);
     CTextoFramework c(chave, 40);
@@ -292,7 +292,7 @@ int32_t CDaruma::LeValorRegistro(const std::string& produto, const std::string& 
 int32_t CDaruma::CadastraPadrao(BYTE tipo, const std::string& valor) {
     const char* nome = tipo == 1 ? "ALIQUOTA" : tipo == 2 ? "FPGTO" : tipo == 3 ? "RG" : nullptr;
     if (!nome) return 1;
-    auto f = m_biblioteca.Funcao<FnTT>("confCadastrarPadrao_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("confCadastrarPadrao_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework t(nome, 8);
     CTextoFramework v(valor, 300);
@@ -300,13 +300,13 @@ int32_t CDaruma::CadastraPadrao(BYTE tipo, const std::string& valor) {
 }
 
 int32_t CDaruma::LeDecimais(int* casasQuantidade, int* casasPreco) {
-    auto f = m_biblioteca.Funcao<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma");
     if (!f) return 1;
     return f(casasQuantidade, casasPreco) == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::GravaValorSintegra(const std::string& nome, const std::string& valor) {
-    auto f = m_biblioteca.Funcao<FnTT>("regSintegra_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("regSintegra_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework n(nome, 20);
     CTextoFramework v(valor, 100);
@@ -336,7 +336,7 @@ int32_t CDaruma::PegaCaracterSeparador(char* separador) {
 bool CDaruma::PegaPathArqRetorno(std::string* caminho) { return PegaPathArqRetornoComum(caminho); }
 
 int32_t CDaruma::AbrePortaSerial() {
-    auto f = m_biblioteca.Funcao<FnTT>("eAbrirSerial_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("eAbrirSerial_Daruma");
     if (!f) return 1;
     std::string porta, velocidade;
     if (LeValorRegistro("ECF", "PortaSerial", &porta) != 0) return 1;
@@ -349,7 +349,7 @@ int32_t CDaruma::AbrePortaSerial() {
 }
 
 int32_t CDaruma::FechaPortaSerial() {
-    auto f = m_biblioteca.Funcao<Fn0>("eFecharSerial_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("eFecharSerial_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
@@ -361,7 +361,7 @@ int32_t CDaruma::FechamentoDoDia(bool horaAjustada) { return FechamentoDoDiaComu
 int32_t CDaruma::FechamentoDoDia(char* data, char* hora) { return ReducaoZ(data, hora); }
 
 int32_t CDaruma::Sangria(CY valor) {
-    auto f = m_biblioteca.Funcao<FnTT>("iSangria_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iSangria_ECF_Daruma");
     if (!f) return 1;
     const auto digitos = CabeOuRecusa(DigitosValor(valor), 11);
     if (!digitos) return 1;
@@ -371,7 +371,7 @@ int32_t CDaruma::Sangria(CY valor) {
 }
 
 int32_t CDaruma::Suprimento(CY valor, std::string /*formaPagamento*/) {
-    auto f = m_biblioteca.Funcao<FnTT>("iSuprimento_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iSuprimento_ECF_Daruma");
     if (!f) return 1;
     const auto digitos = CabeOuRecusa(DigitosValor(valor), 11);
     if (!digitos) return 1;
@@ -406,7 +406,7 @@ int32_t CDaruma::ValorFormaPagamento(std::string formaPagamento, char* valor) {
 
 int32_t CDaruma::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) {
     formas.clear();
-    auto f = m_biblioteca.Funcao<FnT>("rLerMeiosPagto_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rLerMeiosPagto_ECF_Daruma");
     if (!f) return 1;
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
@@ -450,7 +450,7 @@ int32_t CDaruma::TemCupomAberto(bool* aberto) {
 }
 
 int32_t CDaruma::AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) {
-    auto f = m_biblioteca.Funcao<FnTTT>("iCFAbrir_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTTT>("iCFAbrir_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework d(Apara(cpfCnpj), 20);
     CTextoFramework n(NomeConsumidorImpresso(nome), 30);
@@ -463,8 +463,8 @@ int32_t CDaruma::UsaUnidadeMedida(char* /*unidade*/) { return SucessoStub(); }
 int32_t CDaruma::VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada,
                            char* quantidade, short casasPreco, char* precoUnitario, bool descontoValor,
                            char* desconto) {
-    auto vende = m_biblioteca.Funcao<FnVender>("iCFVender_ECF_Daruma");
-    if (!vende || !m_biblioteca.Funcao<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma")) return 1;
+    auto vende = m_biblioteca.Entrada<FnVender>("iCFVender_ECF_Daruma");
+    if (!vende || !m_biblioteca.Entrada<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma")) return 1;
     int casasQuantidade = 0, casasPrecoImpressora = 0;
     if (LeDecimais(&casasQuantidade, &casasPrecoImpressora) != 0) return 1;
 
@@ -492,7 +492,7 @@ int32_t CDaruma::VendeItem(char* codigo, char* descricao, char* aliquota, bool q
 
 int32_t CDaruma::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     item.vTotalItem.int64 = 0;
-    auto vende = m_biblioteca.Funcao<FnVender>("iCFVender_ECF_Daruma");
+    auto vende = m_biblioteca.Entrada<FnVender>("iCFVender_ECF_Daruma");
     if (!vende) return 1;
     int casasQuantidade = 0, casasPreco = 0;
     if (LeDecimais(&casasQuantidade, &casasPreco) != 0) return 1;
@@ -558,11 +558,11 @@ int32_t CDaruma::UltimoItemVendido(WORD& item) {
 
 int32_t CDaruma::CancelaItem(WORD item) {
     if (item == 0) {
-        auto f = m_biblioteca.Funcao<Fn0>("iCFCancelarUltimoItem_ECF_Daruma");
+        auto f = m_biblioteca.Entrada<Fn0>("iCFCancelarUltimoItem_ECF_Daruma");
         if (!f) return 1;
         return f() == kSucessoFramework ? 0 : 1;
     }
-    auto f = m_biblioteca.Funcao<FnT>("iCFCancelarItem_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("iCFCancelarItem_ECF_Daruma");
     if (!f) return 1;
     // Three digits: item 1000 cut to "100" would cancel another item.
     if (item > 999) return 1;
@@ -571,14 +571,14 @@ int32_t CDaruma::CancelaItem(WORD item) {
 }
 
 int32_t CDaruma::CancelaCupom() {
-    auto f = m_biblioteca.Funcao<Fn0>("iCFCancelar_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iCFCancelar_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::SubTotal(CY& subtotal) {
     subtotal.int64 = 0;
-    auto f = m_biblioteca.Funcao<FnT>("rCFSubTotal_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rCFSubTotal_ECF_Daruma");
     if (!f) return 1;
     // Twelve digits or no subtotal: an answer read as 0,00 would make the
     // item's total the whole coupon.
@@ -594,14 +594,14 @@ int32_t CDaruma::SubTotal(CY& subtotal) {
 }
 
 int32_t CDaruma::UsaComprovanteDebitoCredito(char* texto) {
-    auto f = m_biblioteca.Funcao<FnT>("iCCDImprimirTexto_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("iCCDImprimirTexto_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework t(texto, 619);
     return f(t.Dados()) == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* coo) {
-    auto f = m_biblioteca.Funcao<FnCCDAbrirSimplificado>("iCCDAbrirSimplificado_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnCCDAbrirSimplificado>("iCCDAbrirSimplificado_ECF_Daruma");
     if (!f) return 1;
     const auto numero = CabeOuRecusa(Texto(coo), 6);
     const auto quantia = CabeOuRecusa(Texto(valor), 12);
@@ -614,19 +614,19 @@ int32_t CDaruma::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* v
 }
 
 int32_t CDaruma::FechaComprovanteNaoFiscalVinculado() {
-    auto f = m_biblioteca.Funcao<Fn0>("iCCDFechar_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iCCDFechar_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::FechaCupomResumido(char* /*formaPagamento*/, char* /*mensagem*/) {
-    auto f = m_biblioteca.Funcao<Fn0>("iCFEncerrarResumido_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iCFEncerrarResumido_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
-    auto f = m_biblioteca.Funcao<FnTT>("iCFTotalizarCupom_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iCFTotalizarCupom_ECF_Daruma");
     if (!f) return 1;
     std::string tipo;
     tipo += acrescimo ? 'A' : 'D';
@@ -649,7 +649,7 @@ int32_t CDaruma::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
 }
 
 int32_t CDaruma::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* valor, char* descricao) {
-    auto f = m_biblioteca.Funcao<FnTTT>("iCFEfetuarPagamento_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTTT>("iCFEfetuarPagamento_ECF_Daruma");
     if (!f) return 1;
     const auto quantia = CabeOuRecusa(Texto(valor), 12);
     if (!quantia) return 1;
@@ -660,7 +660,7 @@ int32_t CDaruma::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* 
 }
 
 int32_t CDaruma::TerminaFechamentoCupom(char* mensagem) {
-    auto f = m_biblioteca.Funcao<FnT>("iCFEncerrarConfigMsg_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("iCFEncerrarConfigMsg_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework m(mensagem, 384);
     return f(m.Dados()) == kSucessoFramework ? 0 : 1;
@@ -673,7 +673,7 @@ int32_t CDaruma::CancelaImpressaoCheque() { return FalhaStub(); }
 int32_t CDaruma::VerificaStatusCheque(int) { return FalhaStub(); }
 
 int32_t CDaruma::VerificaImpressoraLigada() {
-    auto f = m_biblioteca.Funcao<Fn0>("rVerificarImpressoraLigada_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("rVerificarImpressoraLigada_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
@@ -681,7 +681,7 @@ int32_t CDaruma::VerificaImpressoraLigada() {
 int32_t CDaruma::RetornoImpressora(std::string* retorno) {
     if (!retorno) return 1;
     retorno->clear();
-    auto f = m_biblioteca.Funcao<FnT>("rStatusImpressora_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rStatusImpressora_ECF_Daruma");
     if (!f) return 1;
     CRespostaFramework resposta(kTamanhoStatus);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;
@@ -692,7 +692,7 @@ int32_t CDaruma::RetornoImpressora(std::string* retorno) {
 }
 
 int32_t CDaruma::VerificaEstadoImpressora(int* /*ack*/, int* /*st1*/, int* /*st2*/) {
-    auto f = m_biblioteca.Funcao<FnT>("rStatusImpressora_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rStatusImpressora_ECF_Daruma");
     if (!f) return 1;
     CRespostaFramework resposta(kTamanhoStatus);
     return f(resposta.Dados()) == kSucessoFramework ? 0 : 1;
@@ -717,7 +717,7 @@ int32_t CDaruma::VerificaTipoImpressoraStr(std::string* tipo) {
 }
 
 int32_t CDaruma::NomeAplicativo(char* nome) {
-    if (!m_biblioteca.Funcao<FnTT>("regAlterarValor_Daruma")) return 1;
+    if (!m_biblioteca.Entrada<FnTT>("regAlterarValor_Daruma")) return 1;
     return GravaValorRegistro("ECF\\MensagemApl1", Texto(nome).substr(0, 42));
 }
 
@@ -728,14 +728,14 @@ int32_t CDaruma::VersaoFirmware(char* versao) {
 int32_t CDaruma::PegaCNPJ(char* cnpj) { return CopiaInformacao(kCNPJ.indice, kCNPJ.buffer, cnpj); }
 
 int32_t CDaruma::AcionaGaveta() {
-    auto f = m_biblioteca.Funcao<Fn0>("eAbrirGaveta_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("eAbrirGaveta_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::VerificaEstadoGaveta(bool& aberta) {
     aberta = false;
-    auto f = m_biblioteca.Funcao<FnPI>("rStatusGaveta_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnPI>("rStatusGaveta_ECF_Daruma");
     if (!f) return 1;
     int estado = 0;
     if (f(&estado) != kSucessoFramework) return 1;
@@ -744,7 +744,7 @@ int32_t CDaruma::VerificaEstadoGaveta(bool& aberta) {
 }
 
 int32_t CDaruma::LeRelogio(std::string* data, std::string* hora) {
-    auto f = m_biblioteca.Funcao<FnTT>("rDataHoraImpressora_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("rDataHoraImpressora_ECF_Daruma");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CRespostaFramework d(9), h(7);
@@ -799,7 +799,7 @@ int32_t CDaruma::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
     aliquotas.clear();
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
-    auto f = m_biblioteca.Funcao<FnT>("rLerAliquotas_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rLerAliquotas_ECF_Daruma");
     if (!f) return 1;
     CRespostaFramework resposta(150);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;
@@ -833,7 +833,7 @@ int32_t CDaruma::VerificaImpHorVerao(bool* horarioVerao) {
 int32_t CDaruma::ProgramaHorarioVerao() {
     bool ligado = false;
     if (VerificaImpHorVerao(&ligado) != 0) return 1;
-    auto f = m_biblioteca.Funcao<Fn0>(ligado ? "confDesabilitarHorarioVerao_ECF_Daruma"
+    auto f = m_biblioteca.Entrada<Fn0>(ligado ? "confDesabilitarHorarioVerao_ECF_Daruma"
                                              : "confHabilitarHorarioVerao_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
@@ -853,7 +853,7 @@ int32_t CDaruma::GrandeTotal(char* valor) {
 
 int32_t CDaruma::VendaBruta(char* valor) {
     if (!valor) return 1;
-    auto f = m_biblioteca.Funcao<FnT>("rRetornarVendaBruta_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rRetornarVendaBruta_ECF_Daruma");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CRespostaFramework resposta(19);
@@ -874,7 +874,7 @@ int32_t CDaruma::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZAD
 }
 
 int32_t CDaruma::TravarTeclado(bool trava) {
-    auto f = m_biblioteca.Funcao<FnI>("eTEF_TravarTeclado_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnI>("eTEF_TravarTeclado_ECF_Daruma");
     // Unlocking never depends on the framework: a till must not stay locked.
     if (!trava) TravarTecladoComum(false);
     if (!f) return 1;

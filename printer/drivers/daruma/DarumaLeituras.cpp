@@ -57,7 +57,7 @@ bool CDaruma::PegaDiretorioArquivos(std::string* pasta) {
 
 int32_t CDaruma::LeCamposReducao(std::vector<std::string>* campos) {
     campos->clear();
-    auto f = m_biblioteca.Funcao<FnT>("rRetornarDadosReducaoZ_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rRetornarDadosReducaoZ_ECF_Daruma");
     if (!f) return 1;
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
@@ -151,20 +151,20 @@ int32_t CDaruma::DataUltimaReducaoZ(char* data) {
 }
 
 int32_t CDaruma::ImprimeConfiguracoesImpressora() {
-    auto f = m_biblioteca.Funcao<Fn0>("iRelatorioConfiguracao_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iRelatorioConfiguracao_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::LeituraX() {
-    auto f = m_biblioteca.Funcao<Fn0>("iLeituraX_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iLeituraX_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     if (!leitura) return 1;
-    auto f = m_biblioteca.Funcao<Fn0>("rLeituraX_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("rLeituraX_ECF_Daruma");
     if (!f || f() != kSucessoFramework) return 1;
     std::string pasta, nome;
     if (!PegaDiretorioArquivos(&pasta)) return 1;
@@ -235,11 +235,11 @@ int32_t CDaruma::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, bool com
     CTextoFramework p(primeiro, 6);
     CTextoFramework u(ultimo, 6);
     if (paraArquivo) {
-        auto f = m_biblioteca.Funcao<FnTT>("iMFLerSerial_ECF_Daruma");
+        auto f = m_biblioteca.Entrada<FnTT>("iMFLerSerial_ECF_Daruma");
         if (!f || f(p.Dados(), u.Dados()) != kSucessoFramework) return 1;
         return AssumeArquivo("retorno.txt", arquivo, false);
     }
-    auto f = m_biblioteca.Funcao<FnTT>("iMFLer_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iMFLer_ECF_Daruma");
     if (!f) return 1;
     return f(p.Dados(), u.Dados()) == kSucessoFramework ? 0 : 1;
 }
@@ -263,7 +263,7 @@ int32_t CDaruma::GeraArquivoFaixa(const char* funcao, const std::string& arquivo
     } else {
         return 1;
     }
-    auto f = m_biblioteca.Funcao<FnTTT>(funcao);
+    auto f = m_biblioteca.Entrada<FnTTT>(funcao);
     if (!f) return 1;
     CTextoFramework k(tipoTexto, espelho ? 1 : 12);
     CTextoFramework p(primeiro, largura);
@@ -273,7 +273,7 @@ int32_t CDaruma::GeraArquivoFaixa(const char* funcao, const std::string& arquivo
 }
 
 int32_t CDaruma::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string arquivo) {
-    auto f = m_biblioteca.Funcao<FnTTT>("rGerarMF_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTTT>("rGerarMF_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework k("DATAM", 12);
     CTextoFramework p(FormataData(inicio, true, false), 8);
@@ -284,7 +284,7 @@ int32_t CDaruma::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::strin
 }
 
 int32_t CDaruma::ReducaoZ(bool horaAjustada) {
-    auto f = m_biblioteca.Funcao<FnTT>("iReducaoZ_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iReducaoZ_ECF_Daruma");
     if (!f) return 1;
     std::string data;
     DWORD hora = 0;
@@ -295,7 +295,7 @@ int32_t CDaruma::ReducaoZ(bool horaAjustada) {
 }
 
 int32_t CDaruma::ReducaoZ(char* data, char* hora) {
-    auto f = m_biblioteca.Funcao<FnTT>("iReducaoZ_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnTT>("iReducaoZ_ECF_Daruma");
     if (!f) return 1;
     // A date or time cut to six characters would be another moment.
     const auto d = CabeOuRecusa(Texto(data), 6);
@@ -346,7 +346,7 @@ int32_t CDaruma::RelatorioSintegraMFD(char /*tipoRelatorio*/, char* arquivo, cha
                                       char* /*razaoSocial*/, char* endereco, char* numero, char* complemento,
                                       char* bairro, char* cidade, char* cep, char* telefone, char* fax,
                                       char* contato) {
-    auto gera = m_biblioteca.Funcao<FnTTT>("rGerarSINTEGRA_ECF_Daruma");
+    auto gera = m_biblioteca.Entrada<FnTTT>("rGerarSINTEGRA_ECF_Daruma");
     if (!gera) return 1;
     // The caller names the file it wants: without a name there is nowhere to
     // hand the framework's file over to.
@@ -377,7 +377,7 @@ int32_t CDaruma::RelatorioSintegraMFD(char /*tipoRelatorio*/, char* arquivo, cha
 }
 
 int32_t CDaruma::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_PARAMETROS_SINTEGRA parametros) {
-    auto gera = m_biblioteca.Funcao<FnTTT>("rGerarSINTEGRA_ECF_Daruma");
+    auto gera = m_biblioteca.Entrada<FnTTT>("rGerarSINTEGRA_ECF_Daruma");
     if (!gera) return 1;
     GravaValorSintegra("Bairro", TextoDoCampo(parametros.cBairro));
     GravaValorSintegra("CEP", TextoDoCampo(parametros.cCEP));

@@ -10,7 +10,7 @@ using namespace daruma_interno;
 
 int32_t CDaruma::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) {
     nomes.clear();
-    auto f = m_biblioteca.Funcao<FnT>("rLerRG_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rLerRG_ECF_Daruma");
     if (!f) return 1;
     char separador = 0;
     if (PegaCaracterSeparador(&separador) != 0) return 1;
@@ -31,20 +31,20 @@ int32_t CDaruma::CadastraRelatorioGerencial(std::string nome, BYTE& indice) {
 int32_t CDaruma::CadastraRelatorioGerencial(BYTE /*indice*/, std::string nome) { return CadastraPadrao(3, nome); }
 
 int32_t CDaruma::AbreRelatorioGerencial(BYTE indice) {
-    auto f = m_biblioteca.Funcao<FnI>("iRGAbrirIndice_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnI>("iRGAbrirIndice_ECF_Daruma");
     if (!f) return 1;
     return f(indice) == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::RelatorioGerencial(char* texto) {
-    auto f = m_biblioteca.Funcao<FnT>("iRGImprimirTexto_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("iRGImprimirTexto_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework t(texto, 619);
     return f(t.Dados()) == kSucessoFramework ? 0 : 1;
 }
 
 int32_t CDaruma::FechaRelatorioGerencial() {
-    auto f = m_biblioteca.Funcao<Fn0>("iRGFechar_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<Fn0>("iRGFechar_ECF_Daruma");
     if (!f) return 1;
     return f() == kSucessoFramework ? 0 : 1;
 }
@@ -137,7 +137,7 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
 }
 
 int32_t CDaruma::AcionaGuilhotina(bool /*corteTotal*/) {
-    auto f = m_biblioteca.Funcao<FnT>("eAcionarGuilhotina_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("eAcionarGuilhotina_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework modo("0", 1);
     return f(modo.Dados()) == kSucessoFramework ? 0 : 1;
@@ -145,7 +145,7 @@ int32_t CDaruma::AcionaGuilhotina(bool /*corteTotal*/) {
 
 int32_t CDaruma::EstaSemPapel(bool& semPapel) {
     semPapel = false;
-    auto f = m_biblioteca.Funcao<FnT>("rStatusImpressora_ECF_Daruma");
+    auto f = m_biblioteca.Entrada<FnT>("rStatusImpressora_ECF_Daruma");
     if (!f) return 1;
     CRespostaFramework resposta(15);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;

@@ -89,7 +89,7 @@ CEpson::~CEpson() = default;
 
 int32_t CEpson::LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, size_t largura, std::string* campo) {
     campo->clear();
-    auto f = m_biblioteca.Funcao<FnT>(nome);
+    auto f = m_biblioteca.Entrada<FnT>(nome);
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(260);
@@ -103,19 +103,19 @@ int32_t CEpson::LeCampoFigura(const char* nome, size_t tamanho, size_t posicao, 
 }
 
 int32_t CEpson::ChamaSemArgumento(const char* nome) {
-    auto f = m_biblioteca.Funcao<Fn0>(nome);
+    auto f = m_biblioteca.Entrada<Fn0>(nome);
     if (!f) return 1;
     return f() == kSucessoFornecedor ? 0 : 1;
 }
 
 int32_t CEpson::ChamaComInteiro(const char* nome, int valor) {
-    auto f = m_biblioteca.Funcao<FnI>(nome);
+    auto f = m_biblioteca.Entrada<FnI>(nome);
     if (!f) return 1;
     return f(valor) == kSucessoFornecedor ? 0 : 1;
 }
 
 bool CEpson::LeEstado(std::string* impressora, std::string* fiscal) {
-    auto f = m_biblioteca.Funcao<FnObterEstadoImpressoraEX>("EPSON_Obter_Estado_ImpressoraEX");
+    auto f = m_biblioteca.Entrada<FnObterEstadoImpressoraEX>("EPSON_Obter_Estado_ImpressoraEX");
     if (!f) return false;
     CBufferEpson bImpressora(17), bFiscal(17), bRetorno(5), bMensagem(101);
     if (f(bImpressora.Dados(), bFiscal.Dados(), bRetorno.Dados(), bMensagem.Dados()) != kSucessoFornecedor)
@@ -135,7 +135,7 @@ int32_t CEpson::FechamentoDoDia(bool horaAjustada) { return FechamentoDoDiaComum
 int32_t CEpson::FechamentoDoDia(char* data, char* hora) { return FechamentoDoDiaComum(data, hora); }
 
 int32_t CEpson::Sangria(CY valor) {
-    auto f = m_biblioteca.Funcao<FnTI>("EPSON_NaoFiscal_Sangria");
+    auto f = m_biblioteca.Entrada<FnTI>("EPSON_NaoFiscal_Sangria");
     if (!f) return 1;
     std::string texto = DigitosValor(valor, 2);
     if (!Cabe(texto, 10)) return 1;
@@ -143,7 +143,7 @@ int32_t CEpson::Sangria(CY valor) {
 }
 
 int32_t CEpson::Suprimento(CY valor, std::string /*formaPagamento*/) {
-    auto f = m_biblioteca.Funcao<FnTI>("EPSON_NaoFiscal_Fundo_Troco");
+    auto f = m_biblioteca.Entrada<FnTI>("EPSON_NaoFiscal_Fundo_Troco");
     if (!f) return 1;
     std::string texto = DigitosValor(valor, 2);
     if (!Cabe(texto, 10)) return 1;
@@ -155,7 +155,7 @@ int32_t CEpson::Suprimento(CY valor, std::string /*formaPagamento*/) {
 // that takes a linked receipt. Both payment slots read the name from the same
 // columns.
 int32_t CEpson::ValorFormaPagamento(std::string formaPagamento, char* valor) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Tabela_Pagamentos");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Tabela_Pagamentos");
     if (!f) return 1;
     CBufferEpson buffer(900);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
@@ -175,7 +175,7 @@ int32_t CEpson::ValorFormaPagamento(std::string formaPagamento, char* valor) {
 
 int32_t CEpson::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) {
     formas.clear();
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Tabela_Pagamentos");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Tabela_Pagamentos");
     if (!f) return 1;
     CBufferEpson buffer(881);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
@@ -247,7 +247,7 @@ int32_t CEpson::TemCupomAberto(bool* aberto) {
 }
 
 int32_t CEpson::AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) {
-    auto f = m_biblioteca.Funcao<FnAbrirCupom>("EPSON_Fiscal_Abrir_Cupom");
+    auto f = m_biblioteca.Entrada<FnAbrirCupom>("EPSON_Fiscal_Abrir_Cupom");
     if (!f) return 1;
     std::string documento = Apara(cpfCnpj).substr(0, 19);
     std::string nomeCortado = NomeConsumidorImpresso(nome);
@@ -261,7 +261,7 @@ int32_t CEpson::UsaUnidadeMedida(char*) { return SucessoStub(); }
 
 int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada, char* quantidade,
                           short casasPreco, char* precoUnitario, bool descontoValor, char* desconto) {
-    auto vende = m_biblioteca.Funcao<FnVenderItem>("EPSON_Fiscal_Vender_Item");
+    auto vende = m_biblioteca.Entrada<FnVenderItem>("EPSON_Fiscal_Vender_Item");
     if (!vende) return 1;
 
     // Number texts that do not fit their field are refused before anything
@@ -301,7 +301,7 @@ int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool qu
     }
     // Without a discount there is nothing to ask of the printer.
     if (!TemValor(dsc)) return 0;
-    auto descontoItem = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
+    auto descontoItem = m_biblioteca.Entrada<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
     if (descontoItem && descontoItem(dsc.data(), 2, 1, descontoValor ? 0 : 1) == kSucessoFornecedor) return 0;
     // The printer sold the item but refused its discount: the item is taken
     // off again, so that the failure the caller sees leaves no charge on the
@@ -312,7 +312,7 @@ int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool qu
 
 int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     item.vTotalItem.int64 = 0;
-    auto vende = m_biblioteca.Funcao<FnVenderItem>("EPSON_Fiscal_Vender_Item");
+    auto vende = m_biblioteca.Entrada<FnVenderItem>("EPSON_Fiscal_Vender_Item");
     if (!vende) return 1;
 
     const int casasQtd = item.cQtdFracionada ? 3 : 0;
@@ -348,7 +348,7 @@ int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     // The discount goes to the printer after the item: one the item cannot
     // take is refused before anything prints, as the other brands refuse it.
     if (item.vDesconto.int64 > 0 && item.vDesconto.int64 >= bruto) return 1;
-    auto descontoItem = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
+    auto descontoItem = m_biblioteca.Entrada<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
     if (item.vDesconto.int64 > 0 && !descontoItem) return 1;
 
     CY antes{};
@@ -376,7 +376,7 @@ int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
 
 int32_t CEpson::UltimoItemVendido(WORD& item) {
     item = 0;
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Numero_Ultimo_Item");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Numero_Ultimo_Item");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(4);
@@ -390,7 +390,7 @@ int32_t CEpson::UltimoItemVendido(WORD& item) {
 
 int32_t CEpson::CancelaItem(WORD item) {
     if (item == 0) return ChamaSemArgumento("EPSON_Fiscal_Cancelar_Ultimo_Item");
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Fiscal_Cancelar_Item");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Fiscal_Cancelar_Item");
     if (!f) return 1;
     if (item > 999) return 1;   // three digits: a larger number would name another item
     std::string numero = ComZeros(item, 3);
@@ -401,7 +401,7 @@ int32_t CEpson::CancelaCupom() { return ChamaSemArgumento("EPSON_Fiscal_Cancelar
 
 int32_t CEpson::SubTotal(CY& subtotal) {
     subtotal = CY{};
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Fiscal_Obter_SubTotal");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Fiscal_Obter_SubTotal");
     if (!f) return 1;
     // Twelve digits or no subtotal: an answer read as 0,00 would make the
     // item's total the whole coupon.
@@ -417,14 +417,14 @@ int32_t CEpson::SubTotal(CY& subtotal) {
 }
 
 int32_t CEpson::UsaComprovanteDebitoCredito(char* texto) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_NaoFiscal_Imprimir_LinhaEX");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_NaoFiscal_Imprimir_LinhaEX");
     if (!f) return 1;
     std::string linha = Texto(texto);
     return f(linha.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
 int32_t CEpson::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* /*coo*/) {
-    auto f = m_biblioteca.Funcao<FnAbrirCCD>("EPSON_NaoFiscal_Abrir_CCD");
+    auto f = m_biblioteca.Entrada<FnAbrirCCD>("EPSON_NaoFiscal_Abrir_CCD");
     if (!f) return 1;
     std::string forma = Remove(Corta(formaPagamento, 14), ",");
     EscreveDeVolta(formaPagamento, forma);
@@ -437,7 +437,7 @@ int32_t CEpson::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* va
 int32_t CEpson::FechaComprovanteNaoFiscalVinculado() { return ChamaComInteiro("EPSON_NaoFiscal_Fechar_CCD", 1); }
 
 int32_t CEpson::FechaCupomResumido(char*, char*) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Fiscal_Fechar_CupomEx");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Fiscal_Fechar_CupomEx");
     if (!f) return 1;
     CBufferEpson buffer(13);
     return f(buffer.Dados()) == kSucessoFornecedor ? 0 : 1;
@@ -445,7 +445,7 @@ int32_t CEpson::FechaCupomResumido(char*, char*) {
 
 int32_t CEpson::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
     if (quantia.int64 == 0) return 0;
-    auto f = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal");
+    auto f = m_biblioteca.Entrada<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal");
     if (!f) return 1;
     // A percentage goes in hundredths as a 16-bit number: beyond that it
     // would wrap round to another percentage.
@@ -457,7 +457,7 @@ int32_t CEpson::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
 }
 
 int32_t CEpson::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* valor, char* descricao) {
-    auto f = m_biblioteca.Funcao<FnPagamento>("EPSON_Fiscal_Pagamento");
+    auto f = m_biblioteca.Entrada<FnPagamento>("EPSON_Fiscal_Pagamento");
     if (!f) return 1;
     if (!Cabe(Texto(valor), 13)) return 1;
     std::string forma = Texto(formaPagamento);
@@ -470,7 +470,7 @@ int32_t CEpson::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* v
 }
 
 int32_t CEpson::TerminaFechamentoCupom(char*) {
-    auto f = m_biblioteca.Funcao<FnFecharCupom>("EPSON_Fiscal_Fechar_Cupom");
+    auto f = m_biblioteca.Entrada<FnFecharCupom>("EPSON_Fiscal_Fechar_Cupom");
     if (!f) return 1;
     return f(1, 0) == kSucessoFornecedor ? 0 : 1;
 }
@@ -480,7 +480,7 @@ int32_t CEpson::CancelaImpressaoCheque() { return SucessoStub(); }
 int32_t CEpson::VerificaStatusCheque(int) { return SucessoStub(); }
 
 int32_t CEpson::VerificaImpressoraLigada() {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Hora_Relogio");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Hora_Relogio");
     if (!f) return 1;
     CBufferEpson buffer(20);
     return f(buffer.Dados()) == kSucessoFornecedor ? 0 : 1;
@@ -491,7 +491,7 @@ int32_t CEpson::RetornoImpressora(std::string*) { return SucessoStub(); }
 int32_t CEpson::VerificaEstadoImpressora(int*, int*, int*) { return LeEstado(nullptr, nullptr) ? 0 : 1; }
 
 int32_t CEpson::PegaNumeroSerie(char* numeroSerie) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Dados_Impressora");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Dados_Impressora");
     if (!f) return 1;
     CBufferEpson buffer(120);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
@@ -505,14 +505,14 @@ int32_t CEpson::VerificaTipoImpressoraStr(std::string* tipo) {
 }
 
 int32_t CEpson::NomeAplicativo(char* nome) {
-    auto f = m_biblioteca.Funcao<FnTT>("EPSON_Fiscal_Mensagem_Aplicacao");
+    auto f = m_biblioteca.Entrada<FnTT>("EPSON_Fiscal_Mensagem_Aplicacao");
     if (!f) return 1;
     std::string texto = Texto(nome), vazio;
     return f(texto.data(), vazio.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
 int32_t CEpson::VersaoFirmware(char* versao) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Dados_Impressora");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Dados_Impressora");
     if (!f) return 1;
     CBufferEpson buffer(120);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
@@ -532,7 +532,7 @@ int32_t CEpson::VerificaEstadoGaveta(bool& aberta) {
 }
 
 int32_t CEpson::LeDataHora(const char* nome, bool zerosValem, std::string* texto) {
-    auto f = m_biblioteca.Funcao<FnT>(nome);
+    auto f = m_biblioteca.Entrada<FnT>(nome);
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(15);
@@ -577,7 +577,7 @@ int32_t CEpson::DataMovimento(WORD& data) {
 // digits, the rate in hundredths in four, then the day's amount.
 int32_t CEpson::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
     aliquotas.clear();
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Tabela_Aliquotas");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Tabela_Aliquotas");
     if (!f) return 1;
     CBufferEpson buffer(553);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
@@ -602,7 +602,7 @@ int32_t CEpson::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
 
 int32_t CEpson::ProgramaAliquota(WORD aliquota, bool iss) {
     if (aliquota < 1 || aliquota > 9999) return 1;
-    auto f = m_biblioteca.Funcao<FnTI>("EPSON_Config_Aliquota");
+    auto f = m_biblioteca.Entrada<FnTI>("EPSON_Config_Aliquota");
     if (!f) return 1;
     std::string texto = FormataNumero(aliquota, 4);
     return f(texto.data(), iss ? 1 : 0) == kSucessoFornecedor ? 0 : 1;
@@ -614,14 +614,14 @@ int32_t CEpson::AliquotaEstaCadastrada(_REG_JQIMP_ALIQUOTA aliquota, bool& cadas
 
 int32_t CEpson::ProgramaFormaPagto(std::string descricao, bool vinculado) {
     if (descricao.empty()) return 1;
-    auto f = m_biblioteca.Funcao<FnConfigFormaPagamentoEx>("EPSON_Config_Forma_PagamentoEx");
+    auto f = m_biblioteca.Entrada<FnConfigFormaPagamentoEx>("EPSON_Config_Forma_PagamentoEx");
     if (!f) return 1;
     std::string texto = descricao.substr(0, 15);
     return f(vinculado ? 1 : 0, texto.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
 int32_t CEpson::VerificaImpHorVerao(bool* horarioVerao) {
-    auto f = m_biblioteca.Funcao<FnPI>("EPSON_Obter_Estado_Horario_Verao");
+    auto f = m_biblioteca.Entrada<FnPI>("EPSON_Obter_Estado_Horario_Verao");
     if (!f) return 1;
     int estado = 0;
     if (f(&estado) != kSucessoFornecedor) return 1;
@@ -633,7 +633,7 @@ int32_t CEpson::ProgramaHorarioVerao() { return ChamaSemArgumento("EPSON_Config_
 
 int32_t CEpson::VerificaTruncamento(bool& trunca) {
     trunca = false;
-    auto f = m_biblioteca.Funcao<FnTT>("EPSON_Obter_Arredonda_Trunca_Fabricacao");
+    auto f = m_biblioteca.Entrada<FnTT>("EPSON_Obter_Arredonda_Trunca_Fabricacao");
     if (!f) return 1;
     CBufferEpson arredonda(2), fabricacao(2);
     if (f(arredonda.Dados(), fabricacao.Dados()) != kSucessoFornecedor) return 1;
@@ -644,7 +644,7 @@ int32_t CEpson::VerificaTruncamento(bool& trunca) {
 // The answer goes through the driver's own buffer: the caller's is sized for
 // the value only.
 int32_t CEpson::GrandeTotal(char* valor) {
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_GT");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_GT");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(20);
@@ -657,7 +657,7 @@ int32_t CEpson::GrandeTotal(char* valor) {
 }
 
 int32_t CEpson::VendaBruta(char* valor) {
-    auto f = m_biblioteca.Funcao<FnTT>("EPSON_Obter_Venda_Bruta");
+    auto f = m_biblioteca.Entrada<FnTT>("EPSON_Obter_Venda_Bruta");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson dia(20), ultima(20);
@@ -671,7 +671,7 @@ int32_t CEpson::VendaBruta(char* valor) {
 
 int32_t CEpson::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) {
     totalizadores.clear();
-    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Tabela_NaoFiscais");
+    auto f = m_biblioteca.Entrada<FnT>("EPSON_Obter_Tabela_NaoFiscais");
     if (!f) return 1;
     CBufferEpson buffer(681);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;

@@ -83,7 +83,7 @@ int32_t CEpson::BuscaIndiceRelatorioGerencial(std::string, BYTE& indice) {
 int32_t CEpson::AbreRelatorioGerencial(BYTE) { return FalhaStub(); }
 
 int32_t CEpson::RelatorioGerencial(char* texto) {
-    auto f = Biblioteca().Funcao<FnT>("EPSON_NaoFiscal_Imprimir_LinhaEX");
+    auto f = Biblioteca().Entrada<FnT>("EPSON_NaoFiscal_Imprimir_LinhaEX");
     if (!f) return 1;
     if (AbreRelatorioGerencial(1) != 0) return 1;
     std::string linha = texto ? std::string(texto) : std::string();
@@ -96,7 +96,7 @@ int32_t CEpson::FechaRelatorioGerencial() {
 
 int32_t CEpson::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, bool completa, bool paraArquivo,
                                      std::string arquivo) {
-    auto f = Biblioteca().Funcao<FnLeituraMF>("EPSON_RelatorioFiscal_Leitura_MF");
+    auto f = Biblioteca().Entrada<FnLeituraMF>("EPSON_RelatorioFiscal_Leitura_MF");
     if (!f) return 1;
     if (paraArquivo && arquivo.empty()) return 1;
     std::string a, b;
@@ -121,7 +121,7 @@ int32_t CEpson::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, bool comp
 int32_t CEpson::FazArquivoDeTrabalho(const char* base, const char* sufixo, const std::string& inicio,
                                      const std::string& fim, int faixa, int a, int b, int c,
                                      const std::string& destino) {
-    auto f = Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD");
+    auto f = Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD");
     if (!f) return 1;
     std::string pasta;
     if (!PegaDiretorioArquivos(&pasta)) return 1;
@@ -135,7 +135,7 @@ int32_t CEpson::FazArquivoDeTrabalho(const char* base, const char* sufixo, const
 }
 
 int32_t CEpson::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string arquivo) {
-    if (!Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
+    if (!Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
     if (arquivo.empty()) return 1;   // nowhere to copy the file to
     return FazArquivoDeTrabalho("ArquivoAtoCotepe", "_CTP.txt", FormataData(inicio, true, false),
                                 FormataData(fim, true, false), 0, 0, 1, 0, arquivo);
@@ -143,7 +143,7 @@ int32_t CEpson::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string
 
 int32_t CEpson::DownloadMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) {
     if (arquivo.empty()) return 1;
-    auto f = Biblioteca().Funcao<FnBinarios>("EPSON_Obter_Arquivos_Binarios");
+    auto f = Biblioteca().Entrada<FnBinarios>("EPSON_Obter_Arquivos_Binarios");
     if (!f) return 1;
     std::string a, b;
     int codigo = 0;
@@ -153,7 +153,7 @@ int32_t CEpson::DownloadMFD(std::string arquivo, BYTE tipo, int32_t inicio, int3
 }
 
 int32_t CEpson::GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) {
-    if (!Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
+    if (!Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
     if (arquivo.empty()) return 1;
     std::string a, b;
     int codigo = 0;
@@ -162,7 +162,7 @@ int32_t CEpson::GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DW
 }
 
 int32_t CEpson::GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) {
-    if (!Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
+    if (!Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
     if (arquivo.empty()) return 1;
     std::string a, b;
     int codigo = 0;
@@ -171,7 +171,7 @@ int32_t CEpson::GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DW
 }
 
 int32_t CEpson::EspelhoMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) {
-    if (!Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
+    if (!Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD")) return 1;
     if (arquivo.empty()) return 1;
     std::string a, b;
     int codigo = 0;
@@ -191,7 +191,7 @@ int32_t CEpson::RelatorioSintegraMFD(char tipoRelatorio, char* arquivo, char* me
     if (m < 1 || m > 12) return 1;
     if (!arquivo || !*arquivo) return 1;
 
-    auto configura = Biblioteca().Funcao<FnSintegra>("EPSON_Config_Dados_Sintegra");
+    auto configura = Biblioteca().Entrada<FnSintegra>("EPSON_Config_Dados_Sintegra");
     if (!configura) return 1;
     const auto t = [](char* p) { return p ? std::string(p) : std::string(); };
     std::string c1 = t(razaoSocial), c2 = t(endereco), c3 = t(numero), c4 = t(complemento), c5 = t(bairro),
@@ -217,14 +217,14 @@ int32_t CEpson::RelatorioSintegraMFD(char tipoRelatorio, char* arquivo, char* me
         EscreveDeVolta(arquivo, nome);
     }
 
-    auto gera = Biblioteca().Funcao<FnDadosMF>("EPSON_Obter_Dados_MF_MFD");
+    auto gera = Biblioteca().Entrada<FnDadosMF>("EPSON_Obter_Dados_MF_MFD");
     if (!gera) return 1;
     const int registros = static_cast<uint16_t>(static_cast<unsigned char>(tipoRelatorio) + 64);
     return gera(primeiro.data(), ultimo.data(), 0, 65535, 0, registros, nome.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
 int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_PARAMETROS_SINTEGRA parametros) {
-    auto configura = Biblioteca().Funcao<FnSintegra>("EPSON_Config_Dados_Sintegra");
+    auto configura = Biblioteca().Entrada<FnSintegra>("EPSON_Config_Dados_Sintegra");
     if (!configura) return 1;
     const auto campo = [](const char* texto, size_t tamanho, size_t n) {
         return std::string(texto, strnlen(texto, tamanho)).substr(0, n);
@@ -245,7 +245,7 @@ int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_P
                   c10.data(), c11.data()) != kSucessoFornecedor)
         return 1;
 
-    auto gera = Biblioteca().Funcao<FnArquivosMF>("EPSON_Obter_Dados_Arquivos_MF_MFD");
+    auto gera = Biblioteca().Entrada<FnArquivosMF>("EPSON_Obter_Dados_Arquivos_MF_MFD");
     if (!gera) return 1;
     const DMA primeiroDia = DiaMAParaDMA(1, mesAno);
     const DMA ultimoDia = DiaMAParaDMA(31, mesAno);   // clamped to the month's last day

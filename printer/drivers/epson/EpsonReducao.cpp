@@ -224,7 +224,7 @@ std::string CEpson::MontaMapaResumo(const std::string& resposta, const std::stri
 }
 
 int32_t CEpson::LeUltimaReducao(std::string* texto) {
-    auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
+    auto f = Biblioteca().Entrada<FnT>("EPSON_Obter_Dados_Ultima_RZ");
     if (!f) return 1;
     for (int leitura = 0; leitura < lumeta_driver::kLeiturasFigura; ++leitura) {
         CBufferEpson buffer(kTamanhoRespostaRZ);
@@ -315,7 +315,7 @@ int32_t CEpson::LeituraX() { return ChamaSemArgumento("EPSON_RelatorioFiscal_Lei
 
 int32_t CEpson::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     if (!leitura) return 1;
-    auto f = Biblioteca().Funcao<FnT>("EPSON_RelatorioFiscal_Salvar_LeituraX");
+    auto f = Biblioteca().Entrada<FnT>("EPSON_RelatorioFiscal_Salvar_LeituraX");
     if (!f) return 1;
     std::string caminho;
     PegaPathArqRetorno(&caminho);
@@ -355,7 +355,7 @@ int32_t CEpson::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
 }
 
 int32_t CEpson::ReducaoZ(bool horaAjustada) {
-    auto f = Biblioteca().Funcao<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
+    auto f = Biblioteca().Entrada<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
     if (!f) return 1;
     std::string data;
     DWORD agora = 0;
@@ -368,7 +368,7 @@ int32_t CEpson::ReducaoZ(bool horaAjustada) {
 // The caller's date may come as dd/mm/yy or dd/mm/yyyy: the century goes in
 // only when the year has two digits.
 int32_t CEpson::ReducaoZ(char* data, char* hora) {
-    auto f = Biblioteca().Funcao<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
+    auto f = Biblioteca().Entrada<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
     if (!f) return 1;
     std::string d = Remove(Corta(data, 10), "/");
     if (d.size() == 6) d.insert(4, "20");
@@ -380,12 +380,12 @@ int32_t CEpson::ReducaoZ(char* data, char* hora) {
 }
 
 int32_t CEpson::MapaResumo() {
-    auto f = Biblioteca().Funcao<FnT>("EPSON_Obter_Dados_Ultima_RZ");
+    auto f = Biblioteca().Entrada<FnT>("EPSON_Obter_Dados_Ultima_RZ");
     if (!f) return 1;
     CBufferEpson resposta(1200);
     if (f(resposta.Dados()) != kSucessoFornecedor) return 1;
     CBufferEpson dia(20), ultima(20);
-    if (auto bruta = Biblioteca().Funcao<FnTT>("EPSON_Obter_Venda_Bruta")) bruta(dia.Dados(), ultima.Dados());
+    if (auto bruta = Biblioteca().Entrada<FnTT>("EPSON_Obter_Venda_Bruta")) bruta(dia.Dados(), ultima.Dados());
     const std::string texto = MontaMapaResumo(resposta.Texto(), ultima.Texto());
 
     // The summary exists only in this file: one that cannot be written is a failure.

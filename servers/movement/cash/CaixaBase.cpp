@@ -46,9 +46,9 @@ HRESULT CCaixaBase::Inicializa(const std::string& empresa, uint16_t usuario, int
     m_empresa = empresa;
     m_usuario = usuario;
     m_sessao = sessao;
-    if (!m_nuvrel) m_nuvrel = LoadLibraryA("nuvrel.dll");
-    if (m_nuvrel)
-        m_geraMD5 = reinterpret_cast<void (*)(const char*, char*)>(GetProcAddress(m_nuvrel, "_JQL_GerarMD5_String"));
+    // The new holder is made before the old one goes, so a library already
+    // loaded stays loaded; its routine is looked up again.
+    m_digesto = std::make_unique<const CDigestoNuvrel>();
     m_lerFilial = 0;
     m_inicializado = false;
     const int r = m_arquivos.DefinePasta(empresa);
@@ -77,11 +77,7 @@ HRESULT CCaixaBase::Finaliza() {
     if (r != 0) return CMestreBase::GeraHResultErro(r);
     m_inicializado = false;
     if (m_emissora.GetInterface()) m_emissora.Finaliza();
-    if (m_nuvrel) {
-        FreeLibrary(m_nuvrel);
-        m_nuvrel = nullptr;
-        m_geraMD5 = nullptr;
-    }
+    m_digesto.reset();
     return S_OK;
 }
 
@@ -96,8 +92,11 @@ std::string CCaixaBase::CaminhoLog() const {
 }
 
 void CCaixaBase::GeraDigestMD5(const char* texto, char* saida33) const {
-    if (!saida33 || !texto || !m_geraMD5) return;
-    m_geraMD5(texto, saida33);
+    if (m_digesto) {
+        m_digesto->Gera(texto, saida33);
+    } else if (saida33) {
+        std::memset(saida33, 0, 33);
+    }
 }
 
 std::string CCaixaBase::Caminho(CJQArquivo& a) const {
@@ -200,7 +199,7 @@ bool CCaixaBase::DigestConfere(const char* guardado, size_t n, const char* chave
 bool CCaixaBase::DigestValido(const char* guardado, size_t largura, size_t minimo, const char* chave,
                               const std::function<std::string()>& chaveAtualizacao) const {
     const size_t n = strnlen(guardado, largura);
-    if (!m_geraMD5) return n == 0;
+    if (!TemRotinaDigest()) return n == 0;
     if (n < minimo) return false;
     return DigestConfere(guardado, n, chave) || DigestConfere(guardado, n, chaveAtualizacao().c_str());
 }

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "contracts/servers/IZTJQ_Caixa.h"
-#include "platform/win/Library.h"
 #include "servers/movement/cash/CaixaArquivos.h"
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/dunmar/ConexaoMestre.h"
 #include "suite/pradex/ConexaoProduto.h"
 #include "suite/pradex/ConexaoCadastros.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 #include "servers/shell/LogServidor.h"
 #include <memory>
 
@@ -64,7 +64,7 @@ public:
 
     CBolvarControleArquivo& Arquivos() { return m_arquivos; }
     void GeraDigestMD5(const char* texto, char* saida33) const;
-    bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
+    bool TemRotinaDigest() const { return m_digesto && m_digesto->Disponivel(); }
 
     // Converters between interface and disk records.
     void ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_CC_DISCO* out) const;
@@ -274,8 +274,7 @@ private:
     std::string m_empresa;
     int32_t m_sessao = 0;
     uint16_t m_usuario = 0;
-    HMODULE m_nuvrel = nullptr;
-    void (*m_geraMD5)(const char*, char*) = nullptr;
+    std::unique_ptr<const CDigestoNuvrel> m_digesto;
     int32_t m_lerFilial = 0;
     bool m_inicializado = false;
     CBolvarControleArquivo m_arquivos;

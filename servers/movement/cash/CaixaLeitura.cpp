@@ -14,7 +14,7 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/CaixaIndiceCOO.h"
 #include "servers/shell/ContagemLista.h"
-#include "suite/felvor/FilaLimitada.h"
+#include "foundation/threads/FilaLimitada.h"
 
 namespace {
 
@@ -386,7 +386,7 @@ HRESULT CCaixaBase::PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, cons
         HRESULT hr = S_OK;
         tagREG_TAB_JQ_CX_CCPS cupons;
     };
-    felvor::CFilaLimitada<Leitura> prontas(2);
+    CFilaLimitada<Leitura> prontas(2);
     std::exception_ptr excecao;   // the reader's, read after it is joined
     const std::string cliente = ZtComClienteRemoto();
     std::thread leitor([&] {

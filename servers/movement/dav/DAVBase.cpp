@@ -60,20 +60,15 @@ HRESULT CDAVBase::Inicializa(const std::string& empresa, uint16_t usuario, int32
     if (FAILED(hr)) return hr;
     // The master-data connection is opened and nothing more; its result is not looked at.
     (void)m_mestre.Inicializa(empresa, usuario, sessao);
-    if (!m_nuvrel) m_nuvrel = LoadLibraryA("nuvrel.dll");
-    m_geraMD5 = nullptr;
-    if (m_nuvrel)
-        m_geraMD5 = reinterpret_cast<void (*)(const char*, char*)>(GetProcAddress(m_nuvrel, "_JQL_GerarMD5_String"));
+    // The new holder is made before the old one goes, so a library already
+    // loaded stays loaded; its routine is looked up again.
+    m_digesto = std::make_unique<const CDigestoNuvrel>();
     m_inicializado = true;
     return S_OK;
 }
 
 HRESULT CDAVBase::Finaliza() {
-    if (m_nuvrel) {
-        FreeLibrary(m_nuvrel);
-        m_nuvrel = nullptr;
-    }
-    m_geraMD5 = nullptr;
+    m_digesto.reset();
     return S_OK;
 }
 
@@ -99,9 +94,9 @@ std::string CDAVBase::ChaveDigest(const REG_DV_DISCO& d) {
 
 void CDAVBase::GravaDigest(REG_DV_DISCO* d) const {
     std::memset(d->cChaveMD5, 0, sizeof d->cChaveMD5);
-    if (!m_geraMD5) return;
-    char md5[64] = {};
-    m_geraMD5(ChaveDigest(*d).c_str(), md5);
+    if (!TemRotinaDigest()) return;
+    char md5[33] = {};
+    m_digesto->Gera(ChaveDigest(*d).c_str(), md5);
     std::memcpy(d->cChaveMD5, md5, std::min<size_t>(strnlen(md5, sizeof md5), sizeof d->cChaveMD5));
 }
 
@@ -136,9 +131,9 @@ void CDAVBase::ConverteCabecalhoLeitura(const REG_DV_DISCO& d, tagREG_JQ_DAVPS* 
     // letters in either case; an empty computed digest equals only an empty one.
     const std::string guardado(d.cChaveMD5, strnlen(d.cChaveMD5, sizeof d.cChaveMD5));
     std::string calculado;
-    if (m_geraMD5) {
-        char md5[64] = {};
-        m_geraMD5(ChaveDigest(d).c_str(), md5);
+    if (TemRotinaDigest()) {
+        char md5[33] = {};
+        m_digesto->Gera(ChaveDigest(d).c_str(), md5);
         calculado.assign(md5, strnlen(md5, 32));
     }
     out->cChaveMD5EhValida =

@@ -6,15 +6,16 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "contracts/servers/IZTJQ_DAV.h"
-#include "platform/win/Library.h"
 #include "servers/movement/dav/DAVArquivos.h"
 #include "servers/movement/presale/SequenciaJQ.h"
 #include "suite/dunmar/ConexaoMestre.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 #include "servers/shell/LogServidor.h"
 
 class CZTArqEx;
@@ -88,7 +89,7 @@ public:
 
     bool Inicializado() const { return m_inicializado; }
     const std::string& Pasta() const { return m_pasta; }
-    bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
+    bool TemRotinaDigest() const { return m_digesto && m_digesto->Disponivel(); }
     void DefineLeitores(LeitoresDAV l) { m_leitores = std::move(l); }
     void DefineVerificacao(VerificaSessaoDAV v) { m_verificaSessao = std::move(v); }
     // Tests: runs each time a writer has taken the folder mark, before it reads anything.
@@ -158,8 +159,7 @@ private:
     uint16_t m_usuario = 0;
     bool m_inicializado = false;
     CConexaoMestre m_mestre;
-    HMODULE m_nuvrel = nullptr;
-    void (*m_geraMD5)(const char*, char*) = nullptr;
+    std::unique_ptr<const CDigestoNuvrel> m_digesto;
     CZTSequenciaJQ m_sequencia{"JQSEQDAV.DAT"};
     LeitoresDAV m_leitores;
     VerificaSessaoDAV m_verificaSessao;

@@ -1,4 +1,4 @@
-#include "suite/felvor/FilaLimitada.h"
+#include "foundation/threads/FilaLimitada.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-using felvor::CFilaLimitada;
 
 // Long enough for a thread that could go on to do so; a thread that must not
 // go on is only ever checked to have stayed, so a slow machine cannot fail it.

@@ -15,8 +15,6 @@
 #include <optional>
 #include <utility>
 
-namespace felvor {
-
 template <class T>
 class CFilaLimitada {
 public:
@@ -112,5 +110,3 @@ private:
     std::deque<T> m_itens;
     bool m_fechada = false, m_abandonada = false;
 };
-
-}  // namespace felvor
