@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -15,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com/ComServidor.h"
 #include "platform/win/ArquivoTemporario.h"
+#include "platform/win/CodePage.h"
 #include "suite/felvor/CsvRelatorio.h"
+#include "suite/felvor/EspacoRelatorio.h"
 #include "suite/felvor/FilaLimitada.h"
 #include "suite/felvor/FolhasLargas.h"
 #include "suite/felvor/LinhasGuardadas.h"
@@ -193,6 +197,14 @@ size_t LarguraLinha(const CMontaRelatorio::Linha& l, const std::vector<CMontaRel
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
+// A report refused for want of room, in the program's log (UTF-8).
+void LogSemEspaco(const std::string& cliente, const std::string& arquivo, const std::string& motivo) {
+    std::fprintf(stderr, "%s\n",
+                 Cp1252ToUtf8("zt-felvor: relatório " + arquivo + (cliente.empty() ? "" : " do cliente " + cliente) +
+                              " recusado: " + motivo)
+                     .c_str());
+}
+
 // Renames the written temporary over the file (it is forced to disk first,
 // the folder after). The copy this one replaces, opened before (not
 // following a link, not waiting on a pipe: such a name was refused when
@@ -209,12 +221,14 @@ HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatori
 // 0, or the errno of what it could not read), then ConcluiDocumento. A
 // failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
-HRESULT GravaAtomico(int pasta, const std::string& nome, CDescritor* substituida, Escreve&& escreve) {
+HRESULT GravaAtomico(int pasta, const std::string& nome, const felvor::EspacoRelatorio& espaco,
+                     CDescritor* substituida, Escreve&& escreve) {
     CTemporarioRelatorio tmp(pasta, nome);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {
         CSaidaRelatorio saida(tmp.Fd());
+        saida.Limita(espaco.maximo, espaco.reserva);
         const int falha = escreve(saida);
         saida.Esvazia();
         erro = falha != 0 ? falha : saida.Erro();
@@ -407,12 +421,14 @@ private:
 class CDocumentoCorrente {
 public:
     using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
-    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(pasta, nome) {
+    CDocumentoCorrente(int pasta, const std::string& nome, const felvor::EspacoRelatorio& espaco, const Cria& cria)
+        : m_tmp(pasta, nome) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
             return;
         }
         m_saida = std::make_unique<CSaidaRelatorio>(m_tmp.Fd());
+        m_saida->Limita(espaco.maximo, espaco.reserva);
         m_escrita = cria(*m_saida);
         m_atual.reserve(kPedaco);
         try {
@@ -559,8 +575,23 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     if (FAILED(hr)) return hr;
     const std::string nome = partes.back();
     partes.pop_back();
-    CDescritor pasta(AbrePastaRelatorio(raiz, empresa, partes));
+    std::string alheia;
+    CDescritor pasta(AbrePastaRelatorio(raiz, empresa, partes, &alheia));
+    if (!alheia.empty()) {
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8("zt-felvor: relatório " + arquivo + " recusado: " + alheia).c_str());
+        m_catalogo = CCatalogoCampos();
+        return E_ACCESSDENIED;
+    }
     if (!pasta.Aberto()) return E_INVALIDARG;
+    const std::string cliente = ZtComClienteRemoto();
+    felvor::EspacoRelatorio espaco;
+    std::string motivo;
+    if (const HRESULT cheio = felvor::EspacoParaRelatorio(pasta.Fd(), raiz, cliente, &espaco, &motivo);
+        FAILED(cheio)) {
+        LogSemEspaco(cliente, arquivo, motivo);
+        m_catalogo = CCatalogoCampos();
+        return cheio;
+    }
     // The file itself may be new or a plain file; a link or a folder there is refused.
     struct stat st {};
     if (::fstatat(pasta.Fd(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
@@ -571,6 +602,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     // What a killed report left in the folder goes before this one writes there.
     RemoveTemporariosAbandonados(pasta.Fd());
     m_pasta = std::move(pasta);
+    m_raiz = raiz;
+    m_cliente = cliente;
+    m_espaco = espaco;
     m_nomeArquivo = nome;
     m_arquivo = pastaEmpresa;
     for (const std::string& p : partes) m_arquivo += p + "/";
@@ -856,7 +890,7 @@ void CMontaRelatorio::ComecaCorrente() {
     } else {
         return;
     }
-    m_corrente = std::make_unique<CDocumentoCorrente>(m_pasta.Fd(), m_nomeArquivo, cria);
+    m_corrente = std::make_unique<CDocumentoCorrente>(m_pasta.Fd(), m_nomeArquivo, m_espaco, cria);
     ParaCadaLinha([&](const Linha& l) { m_corrente->Poe(l.tipo, l.bytes); });
 }
 
@@ -1174,12 +1208,11 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
         CDescritor substituida;
         hr = corrente->Termina(m_pasta.Fd(), m_nomeArquivo, m_final, &substituida);
         FechaSubstituida(std::move(substituida));
-        if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
-        return hr;
+        return Gravado(hr);
     }
     // The document goes to the file as it is laid out, a block at a time.
     CDescritor substituida;
-    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, &substituida, [&](CSaidaRelatorio& saida) {
+    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, m_espaco, &substituida, [&](CSaidaRelatorio& saida) {
         if (formato == Formato::pdf)
             Pdf(saida);
         else if (formato == Formato::csv)
@@ -1189,6 +1222,19 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
         return ErroLinhas();
     });
     FechaSubstituida(std::move(substituida));
-    if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
+    return Gravado(hr);
+}
+
+// A report written counts in its client's share; one refused for want of
+// room says why in the program's log.
+HRESULT CMontaRelatorio::Gravado(HRESULT hr) {
+    if (SUCCEEDED(hr)) {
+        felvor::AnotaRelatorioDoCliente(m_raiz, m_cliente, m_arquivo.substr(m_raiz.size()));
+        if (m_avisoGravado) m_avisoGravado(m_arquivo);
+    } else if (hr == HResultErrno(ENOSPC)) {
+        LogSemEspaco(m_cliente, m_arquivo,
+                     "passaria da parte do cliente (EspacoPorClienteKB) ou dos relatórios (EspacoTotalKB), ou "
+                     "deixaria o disco sem a reserva (ReservaDiscoKB)");
+    }
     return hr;
 }
