@@ -1373,7 +1373,7 @@ long NaoLidosPeloServidor(int fd, uint16_t portaServidor) {
 }  // namespace
 
 // A server full of objects of other computers (with the open-files limit at
-// 128: (128 - 64) / 4 = 16 in all, 2 per client computer, 4 per address),
+// 160: (160 - 64) / 6 = 16 in all, 2 per client computer, 4 per address),
 // each of whose clients has begun a call and sends no more of it: a till
 // that holds none is still served, one of those objects closed for it. A
 // call only begun is no call in progress to be spared.
@@ -1383,7 +1383,7 @@ TEST_F(ComRemoto, ServidorCheioDeChamadasSoComecadasAindaServeOCaixa) {
         CNaRaiz servidor(m_root.path());
         ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
     }
-    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 128));
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 160));
     std::string erro;
     std::vector<std::unique_ptr<CZtComTls>> objetos;
     for (int i = 0; i < 8; ++i) {
