@@ -1262,12 +1262,12 @@ std::string LimiteDeArquivos(pid_t pid) {
 // service manager gives by default (1024). One till's bundle asks for
 // objects as fast as it can and keeps every one it gets; then fourteen
 // bundles at once, four of them from one address. The server keeps, by
-// hand from its limit: (1024 - 64) / 4 = 240 objects of other computers in
-// all, 240 / 8 = 30 per client computer and 60 per address; the rightful
+// hand from its limit: (1024 - 64) / 6 = 160 objects of other computers in
+// all, 160 / 8 = 20 per client computer and 40 per address; the rightful
 // till is served within a second at every try throughout, and the objects
 // it keeps go on answering.
 TEST_F(ComRemoto, UmPacoteQueGuardaObjetosNaoTiraOServidorDosOutros) {
-    constexpr int kTotal = 240, kPorCliente = 30, kPorEndereco = 60;
+    constexpr int kTotal = 160, kPorCliente = 20, kPorEndereco = 40;
     m_servico.Para();
     {
         CNaRaiz servidor(m_root.path());
@@ -1373,7 +1373,7 @@ long NaoLidosPeloServidor(int fd, uint16_t portaServidor) {
 }  // namespace
 
 // A server full of objects of other computers (with the open-files limit at
-// 128: (128 - 64) / 4 = 16 in all, 2 per client computer, 4 per address),
+// 160: (160 - 64) / 6 = 16 in all, 2 per client computer, 4 per address),
 // each of whose clients has begun a call and sends no more of it: a till
 // that holds none is still served, one of those objects closed for it. A
 // call only begun is no call in progress to be spared.
@@ -1383,7 +1383,7 @@ TEST_F(ComRemoto, ServidorCheioDeChamadasSoComecadasAindaServeOCaixa) {
         CNaRaiz servidor(m_root.path());
         ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
     }
-    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 128));
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 160));
     std::string erro;
     std::vector<std::unique_ptr<CZtComTls>> objetos;
     for (int i = 0; i < 8; ++i) {
@@ -1538,4 +1538,42 @@ TEST_F(ComRemoto, PedidosIncompletosDeUmClienteFicamNoSeuOrcamento) {
     // 16 MB of 4 MB requests: four held, the other four closed.
     EXPECT_EQ(fechadas, kConexoes - 4) << m_servico.Log();
     ServeOClienteLegitimo();
+}
+
+// The service's log is bounded by what it logs, not by how often a client
+// asks: a till that makes and drops objects over and over gets, for each
+// class, its first activation of the minute as a line and the rest counted
+// in one line when the minute ends or the service stops.
+TEST_F(ComRemoto, AtivacoesRepetidasResumidasNoLogDoServico) {
+    constexpr int kAtivacoes = 40;
+    for (int i = 0; i < kAtivacoes; ++i) ServeOClienteLegitimo();
+    EXPECT_EQ(Conta(m_servico.Log(), "ativada "), 1u) << m_servico.Log();
+    m_servico.Para();
+    const std::string log = m_servico.Log();
+    EXPECT_EQ(Conta(log, "ativada "), 2u) << log;
+    EXPECT_NE(log.find(Cp1252ToUtf8("mais " + std::to_string(kAtivacoes - 1) + " no último minuto: ativada ") +
+                       GuidParaTexto(CLSID_TesteComA) + " para 127.0.0.1 (caixa1)"),
+              std::string::npos)
+        << log;
+}
+
+// Past "LogMaximoKB" (1 KB here) the service's log file is renamed to
+// zt-com-ativacao.log.1, the one before dropped, and a new one begun: the
+// two stay within the bound and a line each, and the latest line is kept.
+TEST_F(ComRemoto, LogDoServicoRodadoNoLimite) {
+    ReiniciaServico({{"LogMaximoKB", 1}});
+    std::string erro;
+    const std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(false, PacoteCliente(), "", &erro);
+    ASSERT_NE(contexto, nullptr) << erro;
+    for (int i = 20; i < 60; ++i) {
+        bool recusada = false;
+        EXPECT_NE(AtivaObjetoRemoto(m_servico.Porta(), contexto, "127.0.0." + std::to_string(i), &recusada), nullptr);
+    }
+    const std::string log = m_root.path() + "log/zt-com-ativacao.log";
+    ASSERT_TRUE(EsperaAte([&] { return LeArquivoTeste(log).find("127.0.0.59:") != std::string::npos; }));
+    for (const std::string& arquivo : {log, log + ".1"}) {
+        ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+        EXPECT_LT(std::filesystem::file_size(arquivo), 1024u + 256u) << arquivo;
+    }
+    EXPECT_EQ(LeArquivoTeste(log + ".1").find("127.0.0.20:"), std::string::npos);
 }

@@ -65,8 +65,14 @@ constexpr auto kMinuto = std::chrono::seconds(60);
 // Clients and reasons whose refusals are counted each minute; past this, only counted.
 constexpr size_t kMaxRegistrosRecusas = 4096;
 // Descriptors kept for what is not a remote object: the program's files,
-// its local clients, its database connections.
+// its local clients, its pool of database connections.
 constexpr uint64_t kReservaDescritores = 64;
+// What one object of a client on another computer holds open once it is
+// initialised, as counted in the server's descriptor table: the client's
+// connection, the service's local socket it came over, and the files the
+// object keeps open (its company's data and log files). Counted: 4.8 for a
+// master-data object on SQLite, about 6 on PostgreSQL; the larger taken.
+constexpr uint64_t kDescritoresPorObjeto = 6;
 // A connection keeps the memory of its last request up to this, for the
 // next; a larger one's goes back once the call has run.
 constexpr size_t kPedidoGuardado = 64u << 10;
@@ -297,7 +303,7 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
 CZtComServidor::LimitesRemotos CZtComServidor::LimitesPara(uint64_t limiteDescritores) {
     LimitesRemotos l;
     const uint64_t livres = limiteDescritores > kReservaDescritores ? limiteDescritores - kReservaDescritores : 0;
-    l.total = static_cast<uint32_t>(std::clamp<uint64_t>(livres / 4, 8, 2048));
+    l.total = static_cast<uint32_t>(std::clamp<uint64_t>(livres / kDescritoresPorObjeto, 8, 2048));
     l.porCliente = std::clamp<uint32_t>(l.total / 8, 1, 32);
     l.porEndereco = 2 * l.porCliente;
     return l;
@@ -390,21 +396,54 @@ uint64_t CZtComServidor::AdmiteRemota(const std::string& cliente, std::string* m
 }
 
 bool CZtComServidor::ChegouRemota(uint64_t id, int fd, const std::string& endereco, std::string* motivo) {
-    std::lock_guard trava(m_mutexRemotas);
-    auto it = m_remotas.find(id);
-    if (it == m_remotas.end() || it->second.despejada) {
-        *motivo = "objeto fechado para dar lugar a outro";
-        return false;
+    std::string despejada, cliente;
+    {
+        std::lock_guard trava(m_mutexRemotas);
+        auto it = m_remotas.find(id);
+        if (it == m_remotas.end() || it->second.despejada) {
+            *motivo = "objeto fechado para dar lugar a outro";
+            return false;
+        }
+        cliente = it->second.cliente;
+        if (m_porEndereco[endereco] >= m_limites.porEndereco &&
+            !DespejaDoEndereco(endereco, it->second.cliente, &despejada)) {
+            *motivo = "objetos demais deste endereço (" + std::to_string(m_porEndereco[endereco]) + ")";
+            return false;
+        }
+        ++m_porEndereco[endereco];
+        it->second.endereco = endereco;
+        it->second.fd = fd;
     }
-    uint32_t& doEndereco = m_porEndereco[endereco];
-    if (doEndereco >= m_limites.porEndereco) {
-        *motivo = "objetos demais deste endereço (" + std::to_string(doEndereco) + ")";
-        return false;
-    }
-    ++doEndereco;
-    it->second.endereco = endereco;
-    it->second.fd = fd;
+    if (!despejada.empty())
+        LogRecusaRemota("despejo\x1f" + despejada, "cliente remoto " + endereco + " (" + despejada +
+                                                       ") desligado: objeto fechado para dar lugar a " + cliente +
+                                                       ", do mesmo endereço");
     return true;
+}
+
+// Tills behind one router share its address: at the address's share, the
+// client computer that holds the most objects from it, if it holds more
+// than `cliente` would, gives up its oldest object not in a call.
+bool CZtComServidor::DespejaDoEndereco(const std::string& endereco, const std::string& cliente,
+                                       std::string* despejada) {
+    std::map<std::string, uint32_t> doEndereco;
+    for (const auto& [id, r] : m_remotas)
+        if (!r.despejada && r.endereco == endereco) ++doEndereco[r.cliente];
+    std::string maior;
+    uint32_t quantos = 0;
+    for (const auto& [nome, n] : doEndereco)
+        if (n > quantos) maior = nome, quantos = n;
+    if (quantos <= doEndereco[cliente] + 1) return false;
+    for (auto& [id, r] : m_remotas)
+        if (r.cliente == maior && r.endereco == endereco && !r.despejada && !r.ocupada && r.fd >= 0) {
+            DescontaRemota(r);
+            r.despejada = true;
+            // Its thread ends as its connection closes under it.
+            shutdown(r.fd, SHUT_RDWR);
+            *despejada = maior;
+            return true;
+        }
+    return false;
 }
 
 bool CZtComServidor::OcupaRemota(uint64_t id, bool ocupada) {

@@ -47,10 +47,11 @@ public:
     bool ClienteIniciando() const;
 
     // How many objects clients on other computers may hold in this program:
-    // in all, a quarter of the open-files limit above a reserve (each takes
-    // the service's local socket, the client's TCP socket and what the
-    // object opens), at most 2048; one client computer (its certificate's
-    // name) an eighth of that, at most 32; one address twice that.
+    // in all, the open-files limit above a reserve divided by what an
+    // initialised object holds open (6: the service's local socket, the
+    // client's TCP socket and what the object opens), at most 2048; one
+    // client computer (its certificate's name) an eighth of that, at most
+    // 32; one address twice that, shared by the client computers behind it.
     struct LimitesRemotos {
         uint32_t total = 0, porCliente = 0, porEndereco = 0;
     };
@@ -87,9 +88,14 @@ private:
     // closed for it, if that one holds more than `cliente` would.
     uint64_t AdmiteRemota(const std::string& cliente, std::string* motivo);
     // The client's connection arrived from `endereco`: false, with the
-    // reason, when that address holds its share already, or the object was
+    // reason, when that address holds its share already and no client
+    // computer there holds more than this one would, or the object was
     // closed to make room meanwhile.
     bool ChegouRemota(uint64_t id, int fd, const std::string& endereco, std::string* motivo);
+    // With m_mutexRemotas held: closes, for `cliente`, the oldest object not
+    // in a call of the client computer that holds the most from `endereco`,
+    // if that one holds more than `cliente` would; its name in `despejada`.
+    bool DespejaDoEndereco(const std::string& endereco, const std::string& cliente, std::string* despejada);
     // A call begins (true; false when the object was closed to make room) or ends.
     bool OcupaRemota(uint64_t id, bool ocupada);
     void TerminaRemota(uint64_t id);

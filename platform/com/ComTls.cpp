@@ -312,6 +312,7 @@ ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
     c.esperaChamadaMs = ZtComEsperaChamada();
     if (LeValor("EsperaSaudacao", nullptr, &v) && v > 0) c.esperaSaudacaoMs = v;
     if (LeValor("EsperaPedido", nullptr, &v) && v > 0) c.esperaPedidoMs = v;
+    if (LeValor("LogMaximoKB", nullptr, &v) && v > 0) c.logMaximoKb = v;
     if (!LeValor("Certificado", &c.certificado, nullptr) || c.certificado.empty())
         c.certificado = ZtPath("pki/cliente.pem");
     if (!LeValor("CertificadoServico", &c.certificadoServico, nullptr) || c.certificadoServico.empty())

@@ -29,6 +29,7 @@ struct ZtComConfiguracaoRemota {
     uint32_t esperaSaudacaoMs = 1000;    // EsperaSaudacao: the service's wait for a new connection's first bytes
     uint32_t esperaPedidoMs = 1000;      // EsperaPedido: the service's wait for the request after the handshake
     uint32_t esperaChamadaMs = 60000;    // EsperaChamada
+    uint32_t logMaximoKb = 16384;        // LogMaximoKB: the service's log file, then it is rotated
     std::string certificado;             // Certificado: this client computer's bundle
     std::string certificadoServico;      // CertificadoServico: the service's bundle
     std::string revogados;               // Revogados: the authority's revocation list

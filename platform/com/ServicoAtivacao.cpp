@@ -605,7 +605,9 @@ void CZtComServicoAtivacao::Atende(int fd, uint64_t vaga, const std::string& par
         Despede(fd);
         return;
     }
-    Log("ativada " + classe + " para " + quem);
+    // Bounded as refusals are: a bundle that activates again and again
+    // writes two lines a minute for each class, not one for each.
+    LogRecusa(par, "ativada " + classe + " para ", " (" + cliente + ")");
     Responde(tls, hr, prazo);
     // The service steps out of the way: both ends close this TLS session,
     // and the server, handed the connection, makes its own with the client

@@ -82,10 +82,11 @@ private:
     bool Despejada(uint64_t vaga);
     void Termina(uint64_t vaga);
     void Log(const std::string& linha);
-    // A refusal's log line (antes + peer + depois), in bounded form: the
-    // first of an address and reason in a minute is written whole, the
-    // others of that minute are counted and written as one line when the
-    // minute ends (ContaRecusas) or the service stops.
+    // A refusal's or an activation's log line (antes + peer + depois), in
+    // bounded form: the first of an address and text in a minute is written
+    // whole, the others of that minute are counted and written as one line
+    // when the minute ends (ContaRecusas) or the service stops; past
+    // kMaxRegistrosRecusas texts in a minute, only counted.
     void LogRecusa(const std::string& par, const std::string& antes, const std::string& depois);
     void ContaRecusas(bool todas);
 

@@ -26,6 +26,23 @@ namespace {
 
 std::mutex g_mutexLog;
 int g_fdLog = -1;
+// Past this the log file becomes zt-com-ativacao.log.1 (the one there
+// before goes) and a new one starts: at most twice this on the disk.
+off_t g_logMaximo = off_t(16) << 20;
+
+int AbreLog() {
+    return open(ZtPath("log/zt-com-ativacao.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+// With g_mutexLog held.
+void RodaLog() {
+    struct stat st {};
+    if (g_fdLog < 0 || fstat(g_fdLog, &st) != 0 || st.st_size < g_logMaximo) return;
+    const std::string log = ZtPath("log/zt-com-ativacao.log");
+    if (rename(log.c_str(), (log + ".1").c_str()) != 0) return;
+    close(g_fdLog);
+    g_fdLog = AbreLog();
+}
 
 void Log(const std::string& linha) {
     std::time_t agora = std::time(nullptr);
@@ -38,6 +55,7 @@ void Log(const std::string& linha) {
     std::lock_guard trava(g_mutexLog);
     (void)!write(2, texto.data(), texto.size());
     if (g_fdLog >= 0) (void)!write(g_fdLog, texto.data(), texto.size());
+    RodaLog();
 }
 
 // What keeps the service from serving anyone, read before the registry is
@@ -87,7 +105,7 @@ int main() {
         return 1;
     }
     mkdir(ZtPath("log/").c_str(), 0700);
-    g_fdLog = open(ZtPath("log/zt-com-ativacao.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    g_fdLog = AbreLog();
 
     // SIGTERM and SIGINT are taken by a thread of their own, which stops the service.
     sigset_t fim;
@@ -100,7 +118,12 @@ int main() {
         Log("não iniciado: " + perdido);
         return 1;
     }
-    CZtComServicoAtivacao servico(ZtComLeConfiguracaoRemota());
+    const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
+    {
+        std::lock_guard trava(g_mutexLog);
+        g_logMaximo = off_t(cfg.logMaximoKb) << 10;
+    }
+    CZtComServicoAtivacao servico(cfg);
     servico.DefineLog(Log);
     std::string erro;
     if (!servico.Inicia(&erro)) {

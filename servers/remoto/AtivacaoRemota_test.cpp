@@ -1230,7 +1230,7 @@ protected:
 }  // namespace
 
 // With the service's open-files limit at 4096 a client computer may hold
-// (4096 - 64) / 4 / 8, at most 32, objects of each server. One till's bundle
+// (4096 - 64) / 6 / 8, at most 32, objects of each server. One till's bundle
 // keeps 32 master-data and 32 cash objects, each initialised: Tabrin and
 // Bolvar hold no more connections than their two pools, and another till
 // logs in (a new session in the central database) and is served, each
@@ -1311,3 +1311,155 @@ TEST_F(AtivacaoRemotaPostgres, UmPacoteComTodosOsObjetosNaoTomaAsConexoesDaBase)
     _REG_JQ_MESTREPS lido{};
     EXPECT_EQ(mestres.back()->Le(&lido), S_OK);
 }
+
+namespace {
+
+// The calls of an object over its own TLS session with its server program.
+class CCanalTls : public CZtComCanal {
+public:
+    explicit CCanalTls(std::unique_ptr<CZtComTls> tls) : m_tls(std::move(tls)) {}
+    HRESULT Transacao(const std::vector<uint8_t>& pedido, std::vector<uint8_t>& resposta) override {
+        if (!m_tls->EnviaQuadro(pedido.data(), pedido.size(), ZtComPrazoEm(10000)) ||
+            m_tls->RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok)
+            return RPC_E_DISCONNECTED;
+        return S_OK;
+    }
+
+private:
+    std::unique_ptr<CZtComTls> m_tls;
+};
+
+// An object of `clsid` asked for with the bundle of `contexto` from the
+// address `origem`, as a till behind that address asks for it: S_OK with the
+// object, the service's answer, or E_FAIL when the connection failed.
+template <class I>
+HRESULT ObjetoDe(uint16_t porta, const std::shared_ptr<SSL_CTX>& contexto, const std::string& origem,
+                 const CLSID& clsid, std::unique_ptr<I>* saida) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in de{}, para{};
+    de.sin_family = para.sin_family = AF_INET;
+    inet_pton(AF_INET, origem.c_str(), &de.sin_addr);
+    inet_pton(AF_INET, kHost, &para.sin_addr);
+    para.sin_port = htons(porta);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+        if (fd >= 0) close(fd);
+        return E_FAIL;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    CZtComTls servico(contexto, fd);
+    servico.DefineHost(kHost);
+    CZtComEscrita w;
+    w.Pod<uint8_t>(kZtComAtivacao);
+    w.Pod(clsid);
+    w.Pod(ZtComInterface<I>::iid);
+    std::vector<uint8_t> resposta;
+    if (!servico.Handshake(false, ZtComPrazoEm(10000)) ||
+        !servico.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(10000)) ||
+        servico.RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok || resposta.size() != 4)
+        return E_FAIL;
+    HRESULT hr = S_OK;
+    std::memcpy(&hr, resposta.data(), sizeof hr);
+    if (FAILED(hr)) return hr;
+    if (!servico.TerminaSessao(ZtComPrazoEm(10000))) return E_FAIL;
+    auto servidor = std::make_unique<CZtComTls>(contexto, servico.SoltaFd());
+    servidor->DefineHost(kHost);
+    if (!servidor->Handshake(false, ZtComPrazoEm(10000))) return E_FAIL;
+    auto proxy = std::make_unique<typename ZtComInterface<I>::Proxy>();
+    proxy->DefineCanal(std::make_unique<CCanalTls>(std::move(servidor)));
+    *saida = std::move(proxy);
+    return S_OK;
+}
+
+// The descriptors a process holds open now.
+size_t DescritoresAbertos(pid_t pid) {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// The service and Tabrin with the open-files limit a service manager gives
+// by default (1024). Bundles of tills gone wrong each hold every master-data
+// object Tabrin gives them, each one initialised: two from the address the
+// rightful till shares with them (tills behind one router), then eight more
+// from an address each. The rightful till, on that shared address, is
+// served (object made, initialised and read) under a second at every try,
+// and Tabrin never comes near its limit: what an object holds is counted
+// as it really is.
+TEST_F(AtivacaoRemota, PacotesQueGuardamObjetosIniciadosNaoTiramOCaixa) {
+    constexpr const char* kCompartilhado = "127.0.0.1";
+    constexpr size_t kLimite = 1024;
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), kLimite));
+    {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+        _REG_JQ_MESTREPS r{};
+        ASSERT_EQ(mestre->Grava(r), S_OK);
+    }
+    const pid_t tabrin = PidDoServidor(m_root.path(), CLSID_ZTJQ_Mestre);
+    ASSERT_GT(tabrin, 0);
+    std::string erro;
+    auto pacote = [&](const std::string& nome) {
+        const std::string arquivo = m_root.path() + nome + ".pem";
+        std::string saida;
+        EXPECT_EQ(Instala({"--certificado-cliente", nome, arquivo}, &saida), 0) << saida;
+        return ZtComContextoTls(false, arquivo, "", &erro);
+    };
+    const std::shared_ptr<SSL_CTX> honesto = ZtComContextoTls(false, m_pacote, "", &erro);
+    ASSERT_NE(honesto, nullptr) << erro;
+    std::vector<std::unique_ptr<IZTJQ_Mestre>> guardados;
+    // Every object Tabrin gives the bundle, each initialised.
+    auto guardaTudo = [&](const std::string& nome, const std::string& origem) {
+        const std::shared_ptr<SSL_CTX> contexto = pacote(nome);
+        size_t n = 0;
+        for (size_t i = 0; i < 64; ++i) {
+            std::unique_ptr<IZTJQ_Mestre> mestre;
+            if (ObjetoDe(m_servico.Porta(), contexto, origem, CLSID_ZTJQ_Mestre, &mestre) != S_OK) break;
+            EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), S_OK) << nome << ' ' << i;
+            guardados.push_back(std::move(mestre));
+            ++n;
+        }
+        return n;
+    };
+    auto serveOCaixa = [&] {
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            SCOPED_TRACE(tentativa);
+            const auto inicio = std::chrono::steady_clock::now();
+            std::unique_ptr<IZTJQ_Mestre> mestre;
+            ASSERT_EQ(ObjetoDe(m_servico.Porta(), honesto, kCompartilhado, CLSID_ZTJQ_Mestre, &mestre), S_OK);
+            EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), S_OK);
+            _REG_JQ_MESTREPS lido{};
+            EXPECT_EQ(mestre->Le(&lido), S_OK);
+            EXPECT_EQ(lido.iVersaoSistema, 10);
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                          .count(),
+                      1000);
+        }
+    };
+
+    const size_t antes = DescritoresAbertos(tabrin);
+    const size_t primeiro = guardaTudo("caixa9", kCompartilhado);
+    ASSERT_GT(primeiro, 0u);
+    std::printf("descritores por objeto iniciado: %.2f\n",
+                static_cast<double>(DescritoresAbertos(tabrin) - antes) / static_cast<double>(primeiro));
+    guardaTudo("caixa10", kCompartilhado);
+    serveOCaixa();
+    for (int i = 20; i < 28; ++i) {
+        guardaTudo("caixa" + std::to_string(i), "127.0.0." + std::to_string(i));
+        EXPECT_LT(DescritoresAbertos(tabrin), kLimite - 32) << i;
+    }
+    serveOCaixa();
+    EXPECT_LT(DescritoresAbertos(tabrin), kLimite - 32);
+}
+

@@ -29,12 +29,14 @@
 class CDocumentoCorrente {
 public:
     using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
-    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(pasta, nome) {
+    CDocumentoCorrente(int pasta, const std::string& nome, const EspacoRelatorio& espaco, const Cria& cria)
+        : m_tmp(pasta, nome) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
             return;
         }
         m_saida = std::make_unique<CSaidaRelatorio>(m_tmp.Fd());
+        m_saida->Limita(espaco.maximo, espaco.reserva);
         m_escrita = cria(*m_saida);
         m_atual.reserve(kPedaco);
         try {

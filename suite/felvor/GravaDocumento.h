@@ -6,6 +6,7 @@
 #include "platform/win/Descritor.h"
 #include "platform/win/System.h"
 #include "platform/win/WinTypes.h"
+#include "suite/felvor/EspacoRelatorio.h"
 #include "suite/felvor/SaidaRelatorio.h"
 #include "suite/felvor/TemporarioRelatorio.h"
 
@@ -24,12 +25,14 @@ HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatori
 // 0, or the errno of what it could not read), then ConcluiDocumento. A
 // failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
-HRESULT GravaAtomico(int pasta, const std::string& nome, CDescritor* substituida, Escreve&& escreve) {
+HRESULT GravaAtomico(int pasta, const std::string& nome, const EspacoRelatorio& espaco, CDescritor* substituida,
+                     Escreve&& escreve) {
     CTemporarioRelatorio tmp(pasta, nome);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {
         CSaidaRelatorio saida(tmp.Fd());
+        saida.Limita(espaco.maximo, espaco.reserva);
         const int falha = escreve(saida);
         saida.Esvazia();
         erro = falha != 0 ? falha : saida.Erro();

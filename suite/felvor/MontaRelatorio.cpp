@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComServidor.h"
+#include "platform/win/CodePage.h"
 #include "suite/felvor/DocumentoCorrente.h"
 #include "suite/felvor/EscolhaCampos.h"
 #include "suite/felvor/EscritaCorrente.h"
+#include "suite/felvor/EspacoRelatorio.h"
 #include "suite/felvor/GravaDocumento.h"
 #include "suite/felvor/LinhasGuardadas.h"
 #include "suite/felvor/Paginador.h"
@@ -33,6 +37,14 @@ namespace fs = std::filesystem;
 // removed file's pages at that close, and this thread waits for it off the
 // report's time.
 void EsperaLiberarSubstituida(CDescritor copia) { (void)copia.Fecha(); }
+
+// A report refused for want of room, in the program's log (UTF-8).
+void LogSemEspaco(const std::string& cliente, const std::string& arquivo, const std::string& motivo) {
+    std::fprintf(stderr, "%s\n",
+                 Cp1252ToUtf8("zt-felvor: relatório " + arquivo + (cliente.empty() ? "" : " do cliente " + cliente) +
+                              " recusado: " + motivo)
+                     .c_str());
+}
 
 }  // namespace
 
@@ -79,8 +91,23 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     if (FAILED(hr)) return hr;
     const std::string nome = partes.back();
     partes.pop_back();
-    CDescritor pasta(AbrePastaRelatorio(raiz, empresa, partes));
+    std::string alheia;
+    CDescritor pasta(AbrePastaRelatorio(raiz, empresa, partes, &alheia));
+    if (!alheia.empty()) {
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8("zt-felvor: relatório " + arquivo + " recusado: " + alheia).c_str());
+        m_catalogo = CCatalogoCampos();
+        return E_ACCESSDENIED;
+    }
     if (!pasta.Aberto()) return E_INVALIDARG;
+    const std::string cliente = ZtComClienteRemoto();
+    felvor::EspacoRelatorio espaco;
+    std::string motivo;
+    if (const HRESULT cheio = felvor::EspacoParaRelatorio(pasta.Fd(), raiz, cliente, &espaco, &motivo);
+        FAILED(cheio)) {
+        LogSemEspaco(cliente, arquivo, motivo);
+        m_catalogo = CCatalogoCampos();
+        return cheio;
+    }
     // The file itself may be new or a plain file; a link or a folder there is refused.
     struct stat st {};
     if (::fstatat(pasta.Fd(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
@@ -91,6 +118,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     // What a killed report left in the folder goes before this one writes there.
     RemoveTemporariosAbandonados(pasta.Fd());
     m_pasta = std::move(pasta);
+    m_raiz = raiz;
+    m_cliente = cliente;
+    m_espaco = espaco;
     m_nomeArquivo = nome;
     m_arquivo = pastaEmpresa;
     for (const std::string& p : partes) m_arquivo += p + "/";
@@ -200,7 +230,7 @@ void CMontaRelatorio::ComecaCorrente() {
     } else {
         return;
     }
-    m_corrente = std::make_unique<CDocumentoCorrente>(m_pasta.Fd(), m_nomeArquivo, cria);
+    m_corrente = std::make_unique<CDocumentoCorrente>(m_pasta.Fd(), m_nomeArquivo, m_espaco, cria);
     ParaCadaLinha([&](const Linha& l) { m_corrente->Poe(l.tipo, l.bytes); });
 }
 
@@ -232,12 +262,11 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
         CDescritor substituida;
         hr = corrente->Termina(m_pasta.Fd(), m_nomeArquivo, m_final, &substituida);
         FechaSubstituida(std::move(substituida));
-        if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
-        return hr;
+        return Gravado(hr);
     }
     // The document goes to the file as it is laid out, a block at a time.
     CDescritor substituida;
-    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, &substituida, [&](CSaidaRelatorio& saida) {
+    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, m_espaco, &substituida, [&](CSaidaRelatorio& saida) {
         if (formato == Formato::pdf)
             Pdf(saida);
         else if (formato == Formato::csv)
@@ -247,6 +276,19 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
         return ErroLinhas();
     });
     FechaSubstituida(std::move(substituida));
-    if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
+    return Gravado(hr);
+}
+
+// A report written counts in its client's share; one refused for want of
+// room says why in the program's log.
+HRESULT CMontaRelatorio::Gravado(HRESULT hr) {
+    if (SUCCEEDED(hr)) {
+        felvor::AnotaRelatorioDoCliente(m_raiz, m_cliente, m_arquivo.substr(m_raiz.size()));
+        if (m_avisoGravado) m_avisoGravado(m_arquivo);
+    } else if (hr == HResultErrno(ENOSPC)) {
+        LogSemEspaco(m_cliente, m_arquivo,
+                     "passaria da parte do cliente (EspacoPorClienteKB) ou dos relatórios (EspacoTotalKB), ou "
+                     "deixaria o disco sem a reserva (ReservaDiscoKB)");
+    }
     return hr;
 }

@@ -32,6 +32,7 @@
 #include "platform/win/Descritor.h"
 #include "platform/win/WinTypes.h"
 #include "suite/felvor/CatalogoCampos.h"
+#include "suite/felvor/EspacoRelatorio.h"
 
 // Column kinds.
 enum : int32_t {
@@ -201,6 +202,7 @@ private:
     // for a large report takes a good part of writing it. The thread is
     // joined by the next such close and by the builder's end.
     void FechaSubstituida(CDescritor copia);
+    HRESULT Gravado(HRESULT hr);
     std::thread m_fechaSubstituida;
 
     bool m_aberto = false;
@@ -208,6 +210,9 @@ private:
     std::string m_nomeRelatorio;
     std::string m_arquivo;   // the full path, for the caller's log
     std::string m_nomeArquivo;   // its last component, in m_pasta
+    std::string m_raiz;          // the reports folder
+    std::string m_cliente;       // the client computer it is written for; empty: the back office's
+    felvor::EspacoRelatorio m_espaco;
     CDescritor m_pasta;          // the open folder the file goes to
     std::function<void(const std::string&)> m_avisoGravado;
     DMA m_inicio = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComServidor.h"
 #include "platform/testing/DescritoresAbertos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
@@ -1759,4 +1761,122 @@ TEST_F(MontaRelatorioTeste, PdfDeLinhasExtremasLidoInteiro) {
         ASSERT_EQ(std::system(("pdffonts '" + arquivo + "' > '" + fontes + "' 2>&1").c_str()), 0);
         EXPECT_NE(Le(fontes).find(" yes yes "), std::string::npos) << Le(fontes);
     }
+}
+
+namespace {
+
+// A text report `nome` of `linhas` lines of 80 characters, written for the
+// client computer `cliente` (empty: the back office's own): its answer.
+HRESULT RelatorioDe(const std::string& cliente, const std::string& nome, int linhas) {
+    CZtComClienteDaThread doCliente(cliente);
+    CMontaRelatorio r;
+    HRESULT hr = r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", nome, "R", 0);
+    if (FAILED(hr)) return hr;
+    for (int i = 0; i < linhas; ++i) r.AdicionaLinha(std::string(79, 'a' + i % 26));
+    hr = r.GeraRelatorio();
+    r.Finaliza();
+    return hr;
+}
+
+constexpr HRESULT kDiscoCheio = static_cast<HRESULT>(0x80070070u);
+
+}  // namespace
+
+// One client computer's reports take at most its share (100 KB here): two
+// of about 40 KB fit, the third is refused as it passes the share and
+// leaves neither its file nor a temporary, and so is the next. Another
+// client and the back office itself still write theirs; once one of the
+// client's reports is removed, it writes again.
+TEST_F(MontaRelatorioTeste, RelatoriosDeUmClienteFicamNaSuaParte) {
+    GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "EspacoPorClienteKB", 100);
+    EXPECT_EQ(RelatorioDe("caixa9", "a.txt", 500), S_OK);
+    EXPECT_EQ(RelatorioDe("caixa9", "b.txt", 500), S_OK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RelatorioDe("caixa9", "c.txt", 500), kDiscoCheio);
+    EXPECT_EQ(RelatorioDe("caixa9", "d.txt", 500), kDiscoCheio);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("do cliente caixa9 recusado"), std::string::npos) << log;
+    EXPECT_NE(log.find("EspacoPorClienteKB"), std::string::npos) << log;
+    for (const char* nome : {"c.txt", "d.txt"}) {
+        EXPECT_FALSE(fs::exists(m_saida + nome)) << nome;
+        EXPECT_EQ(Temporarios(m_saida + nome), std::vector<std::string>{}) << nome;
+    }
+    EXPECT_EQ(RelatorioDe("caixa1", "e.txt", 500), S_OK);
+    EXPECT_EQ(RelatorioDe("", "f.txt", 500), S_OK);
+    fs::remove(m_saida + "a.txt");
+    EXPECT_EQ(RelatorioDe("caixa9", "c.txt", 500), S_OK);
+    EXPECT_NE(Le(m_saida + "c.txt").find(std::string(79, 'a')), std::string::npos);
+}
+
+// All reports together within their bound, and the reports' disk keeps its
+// reserve: past either, every report is refused, whoever asks, and says why.
+TEST_F(MontaRelatorioTeste, RelatoriosNaoPassamDoTotalNemTomamAReservaDoDisco) {
+    struct statvfs sv {};
+    ASSERT_EQ(statvfs(m_saida.c_str(), &sv), 0);
+    const uint64_t livresKb = uint64_t(sv.f_bavail) * sv.f_frsize >> 10;
+    ASSERT_EQ(RelatorioDe("", "a.txt", 500), S_OK);
+    struct Caso {
+        const char* valor;
+        DWORD kb;
+        const char* motivo;
+    } casos[] = {
+        {"EspacoTotalKB", 40, "(EspacoTotalKB)"},
+        {"ReservaDiscoKB", static_cast<DWORD>(std::min<uint64_t>(livresKb + (1u << 20), UINT32_MAX)),
+         "(ReservaDiscoKB)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        ASSERT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", c.valor, c.kb),
+                  ERROR_SUCCESS);
+        for (const char* cliente : {"", "caixa1"}) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(RelatorioDe(cliente, "b.txt", 10), kDiscoCheio) << cliente;
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_NE(log.find(c.motivo), std::string::npos) << log;
+        }
+        EXPECT_FALSE(fs::exists(m_saida + "b.txt"));
+        ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", c.valor);
+    }
+    EXPECT_EQ(RelatorioDe("caixa1", "b.txt", 10), S_OK);
+}
+
+// A reports folder (or the company's below it) of another account, or one
+// others may write in, is refused and named, nothing written there.
+TEST_F(MontaRelatorioTeste, PastaDeOutraContaOuQueOutrosAlteramRecusada) {
+    const std::string raiz = m_root.path() + "relatorios";
+    struct Caso {
+        const char* nome;
+        std::string pasta;
+        mode_t modo;
+        bool outraConta;
+        const char* motivo;
+    } casos[] = {
+        {"pasta aberta a todos", raiz, 0777, false, "pode ser alterada por outras contas"},
+        {"pasta do grupo", raiz, 0770, false, "pode ser alterada por outras contas"},
+        {"pasta da empresa aberta", m_saida, 0757, false, "pode ser alterada por outras contas"},
+        {"pasta de outra conta", raiz, 0755, true, "pertence a outra conta"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.outraConta && geteuid() != 0) continue;   // only root can give a folder away
+        ASSERT_EQ(chmod(c.pasta.c_str(), c.modo), 0);
+        if (c.outraConta) {
+            ASSERT_EQ(chown(c.pasta.c_str(), 65534, 65534), 0);
+        }
+        testing::internal::CaptureStderr();
+        CMontaRelatorio r;
+        EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), E_ACCESSDENIED);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.motivo), std::string::npos) << log;
+        EXPECT_NE(log.find(c.pasta), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(m_saida + "r.txt"));
+        ASSERT_EQ(chmod(c.pasta.c_str(), 0700), 0);
+        if (c.outraConta) {
+            ASSERT_EQ(chown(c.pasta.c_str(), geteuid(), getegid()), 0);
+        }
+    }
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), S_OK);
+    r.AdicionaLinha("Corpo");
+    EXPECT_EQ(r.GeraRelatorio(), S_OK);
 }

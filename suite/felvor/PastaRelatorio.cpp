@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/Descritor.h"
@@ -91,17 +92,35 @@ void CriaPastas(const std::string& pasta) {
 // following a link: the company's subfolder (created 0700 when missing) and
 // the client's folders below it (which must exist). -1 when one is missing,
 // a link or no folder.
-int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas) {
+int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas,
+                       std::string* alheia) {
     CriaPastas(raiz);
     CDescritor fd(::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Aberto()) return -1;
+    // Another account's folder, or one others may write in, would let them
+    // replace a report the company reads: refused, each folder on the way.
+    std::string caminho = raiz;
+    auto daConta = [&] {
+        struct stat st {};
+        if (::fstat(fd.Fd(), &st) != 0) return false;
+        if (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+        if (alheia)
+            *alheia = "a pasta " + caminho + (st.st_uid != ::geteuid() ? " pertence a outra conta (uid " +
+                                                                             std::to_string(st.st_uid) + ")"
+                                                                       : " pode ser alterada por outras contas") +
+                      ": deve ser da conta da instalação e só ela pode gravar nela (chmod go-w)";
+        return false;
+    };
+    if (!daConta()) return -1;
     if (::mkdirat(fd.Fd(), empresa.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    std::vector<std::string> caminho{empresa};
-    caminho.insert(caminho.end(), pastas.begin(), pastas.end());
-    for (const std::string& parte : caminho) {
+    std::vector<std::string> partes{empresa};
+    partes.insert(partes.end(), pastas.begin(), pastas.end());
+    for (const std::string& parte : partes) {
         // The folder above is closed once the next one is open.
         fd = CDescritor(::openat(fd.Fd(), parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.Aberto()) return -1;
+        caminho += parte + "/";
+        if (!daConta()) return -1;
     }
     return fd.Solta();
 }

@@ -19,7 +19,9 @@ bool PartesDoArquivo(const std::string& arquivo, const std::string& pastaEmpresa
 // Opens the folder the report goes to, one component at a time without
 // following a link: the company's subfolder (created 0700 when missing) and
 // the client's folders below it (which must exist). -1 when one is missing,
-// a link or no folder.
-int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas);
+// a link or no folder; -1 with why in `alheia` when the reports folder or
+// one below it belongs to another account or others may write in it.
+int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas,
+                       std::string* alheia = nullptr);
 
 }  // namespace felvor

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,17 @@ bool CSaidaRelatorio::DesligaDireta() {
 }
 
 bool CSaidaRelatorio::EscreveBytes(const char* p, size_t n) {
+    if (m_escrito + n > m_maximo) {
+        m_erro = EDQUOT;
+        return false;
+    }
+    if (m_reserva > 0) {
+        struct statvfs sv {};
+        if (::fstatvfs(m_fd, &sv) != 0 || uint64_t(sv.f_bavail) * sv.f_frsize < m_reserva + n) {
+            m_erro = ENOSPC;
+            return false;
+        }
+    }
     while (n > 0) {
         const ssize_t r = ::write(m_fd, p, n);
         if (r > 0) {

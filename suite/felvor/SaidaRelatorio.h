@@ -172,6 +172,13 @@ public:
     // Writes what the buffer holds (the end of the document).
     void Esvazia() { Escreve(true); }
     int Erro() const { return m_erro; }
+    // Bounds the file's bytes at `maximo` (a write past it fails with
+    // EDQUOT) and keeps `reserva` bytes free on its disk (a write that would
+    // leave less fails with ENOSPC), each checked before every write.
+    void Limita(uint64_t maximo, uint64_t reserva) {
+        m_maximo = maximo;
+        m_reserva = reserva;
+    }
     // Whether the file is being written around the page cache.
     bool Direta() const { return m_alinhamento != 0; }
 
@@ -195,6 +202,8 @@ private:
     size_t m_avisado = 0;   // bytes written when the disk was last asked to keep them
     int m_fd = -1;
     int m_erro = 0;
+    uint64_t m_maximo = UINT64_MAX;
+    uint64_t m_reserva = 0;
     size_t m_alinhamento = 0;   // of a direct write's address and size; 0: ordinary writes
     size_t m_inicio = 0;        // the buffer's unused leading bytes
     std::string m_buffer;
