@@ -48,6 +48,32 @@ if(ZT_SANITIZE)
   target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
+# A test program's own code is compiled unoptimised (see zt_test).
+set(ZT_TESTE_OTIMIZACAO -O0)
+
+# zt_cabecalhos_de_teste(<target> [LIBS ...] [HEADERS ...]): once per build, a
+# target whose precompiled header (gtest, gmock, the standard headers the
+# tests use most and HEADERS) every test with the same compile flags reuses.
+# A test whose flags differ fails its CI build (-Winvalid-pch with -Werror)
+# instead of silently parsing the headers again.
+function(zt_cabecalhos_de_teste alvo)
+  if(TARGET ${alvo})
+    return()
+  endif()
+  cmake_parse_arguments(C "" "" "LIBS;HEADERS" ${ARGN})
+  set(fonte ${CMAKE_BINARY_DIR}/pch/${alvo}.cpp)
+  if(NOT EXISTS ${fonte})
+    file(WRITE ${fonte} "// Only the precompiled header of this target is used.\n")
+  endif()
+  add_library(${alvo} OBJECT ${fonte})
+  target_link_libraries(${alvo} PRIVATE ${C_LIBS} zt_flags GTest::gmock)
+  target_compile_options(${alvo} PRIVATE $<$<CONFIG:RelWithDebInfo>:${ZT_TESTE_OTIMIZACAO}>)
+  set_target_properties(${alvo} PROPERTIES ZT_TESTE ON)
+  target_precompile_headers(${alvo} PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <set> <sstream> <string> <thread> <vector> ${C_HEADERS})
+endfunction()
+
 # zt_test(<name> SOURCES ... LIBS ... [QT] [SERIAL])
 # One test executable per folder; CTest learns its cases at test time.
 # SERIAL: its cases run alone, never beside other tests (cases whose
@@ -61,9 +87,25 @@ function(zt_test name)
     target_link_libraries(${name} PRIVATE zt_testing_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} zt_testing zt_flags GTest::gmock)
-  # A test's own code is orchestration: -O1 compiles it about an eighth
-  # faster than -O2, and the code under test keeps the build's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  # A test's own code is orchestration: unoptimised, with the shared headers
+  # below, it compiles in about a fifth less CPU time than at -O1 (figures in
+  # docs/desenvolvimento.md); the code under test keeps the build's
+  # optimisation.
+  # -fPIC as Qt's headers ask, for every test: a header precompiled -fPIC is
+  # refused by a -fPIE compile, and a test without the QT flag may still
+  # link a Qt library.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:${ZT_TESTE_OTIMIZACAO}> -fPIC)
+  # The test library's headers, parsed once per build instead of once per
+  # batch, one copy for the Qt tests (their defines and headers) and one for
+  # the others.
+  if(T_QT)
+    zt_cabecalhos_de_teste(zt_pch_teste_qt LIBS Qt6::Widgets Qt6::Test HEADERS <QApplication> <QDialog>
+      <QLabel> <QLineEdit> <QPushButton> <QTest> <QTimer> <QTreeWidget> <QWidget>)
+    target_precompile_headers(${name} REUSE_FROM zt_pch_teste_qt)
+  else()
+    zt_cabecalhos_de_teste(zt_pch_teste)
+    target_precompile_headers(${name} REUSE_FROM zt_pch_teste)
+  endif()
   set_target_properties(${name} PROPERTIES ZT_TESTE ON)
   set(serial)
   if(T_SERIAL)
