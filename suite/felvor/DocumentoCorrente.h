@@ -12,6 +12,7 @@
 #include "foundation/threads/FilaLimitada.h"
 #include "platform/win/Descritor.h"
 #include "suite/felvor/EscritaCorrente.h"
+#include "suite/felvor/EspacoRelatorio.h"
 #include "suite/felvor/GravaDocumento.h"
 #include "suite/felvor/LinhasGuardadas.h"
 #include "suite/felvor/MontaRelatorio.h"
@@ -29,7 +30,7 @@
 class CDocumentoCorrente {
 public:
     using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
-    CDocumentoCorrente(int pasta, const std::string& nome, const EspacoRelatorio& espaco, const Cria& cria)
+    CDocumentoCorrente(int pasta, const std::string& nome, const felvor::EspacoRelatorio& espaco, const Cria& cria)
         : m_tmp(pasta, nome) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
