@@ -1463,3 +1463,77 @@ TEST_F(AtivacaoRemota, PacotesQueGuardamObjetosIniciadosNaoTiramOCaixa) {
     EXPECT_LT(DescritoresAbertos(tabrin), kLimite - 32);
 }
 
+
+// Two tills on other computers, each with its own bundle, over the service
+// and Tabrin's and Bolvar's own processes. caixa1 asks Tabrin for COO-log
+// reports under new names until its share of the reports' room is used:
+// the next is refused with the disk-full answer, nothing written, and
+// Tabrin's log names the till and the bound. Bolvar still takes caixa1's
+// coupon, and caixa2's report is written.
+TEST_F(AtivacaoRemota, RelatoriosDeUmCaixaSoAteSuaParte) {
+    constexpr HRESULT kDiscoCheio = static_cast<HRESULT>(0x80070070u);
+    constexpr uint64_t kParteKb = 16;
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    const std::string relatorios = m_root.path() + "relatorios/LOJA/";
+    {
+        // The reports' field lists where an installation keeps them, and a
+        // small share per till.
+        CNaRaiz servidor(m_root.path());
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
+                                      ZtSourceDir() + "data/Relatorios/"),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "EspacoPorClienteKB",
+                                     static_cast<DWORD>(kParteKb)),
+                  ERROR_SUCCESS);
+    }
+    std::unique_ptr<IZTJQ_Mestre> mestre;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+    EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+    _REG_JQ_MESTREPS r{};
+    ASSERT_EQ(mestre->Grava(r), S_OK);
+    ASSERT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), S_OK);
+
+    // What the reports caixa1 got take on the disk, as the disk counts it.
+    uint64_t ocupam = 0;
+    int feitos = 0;
+    HRESULT hr = S_OK;
+    std::string nome;
+    for (; feitos < 64; ++feitos) {
+        nome = "r" + std::to_string(feitos) + ".csv";
+        hr = mestre->GeraRelatorioLogCOO(dia, dia, 1, 0, nome, "Log", "Loja");
+        if (hr != S_OK) break;
+        struct stat st {};
+        ASSERT_EQ(stat((relatorios + nome).c_str(), &st), 0) << nome;
+        EXPECT_LT(ocupam, kParteKb << 10) << nome;   // written only while some share was left
+        ocupam += uint64_t(st.st_blocks) * 512;
+    }
+    EXPECT_EQ(hr, kDiscoCheio);
+    EXPECT_GT(feitos, 0);
+    EXPECT_GE(ocupam, kParteKb << 10);
+    EXPECT_FALSE(std::filesystem::exists(relatorios + nome));
+    const std::string log = LeArquivoTeste(m_root.path() + "run/" + GuidParaTexto(CLSID_ZTJQ_Mestre, false) + ".log");
+    EXPECT_NE(log.find("cliente caixa1"), std::string::npos) << log;
+    EXPECT_NE(log.find("EspacoPorClienteKB"), std::string::npos) << log;
+
+    // The stores' writes are not the reports': Bolvar takes caixa1's coupon.
+    std::unique_ptr<IZTJQ_Caixa> caixa = CaixaRemoto();
+    ASSERT_NE(caixa, nullptr);
+    int32_t posicao = 0;
+    EXPECT_EQ(caixa->GravaCX(0, CupomDeTeste(0, 0, dia, true), m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 1);
+
+    // Another till's report is written.
+    std::string erro;
+    std::string saida;
+    const std::string pacote2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", pacote2}, &saida), 0) << saida;
+    const std::shared_ptr<SSL_CTX> contexto2 = ZtComContextoTls(false, pacote2, "", &erro);
+    ASSERT_NE(contexto2, nullptr) << erro;
+    std::unique_ptr<IZTJQ_Mestre> outro;
+    ASSERT_EQ(ObjetoDe(m_servico.Porta(), contexto2, "127.0.0.3", CLSID_ZTJQ_Mestre, &outro), S_OK);
+    ASSERT_EQ(outro->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), S_OK);
+    EXPECT_EQ(outro->GeraRelatorioLogCOO(dia, dia, 1, 0, "outro.csv", "Log", "Loja"), S_OK);
+    EXPECT_NE(LeArquivoTeste(relatorios + "outro.csv").find("COO"), std::string::npos);
+    // caixa1 is still refused.
+    EXPECT_EQ(mestre->GeraRelatorioLogCOO(dia, dia, 1, 0, "mais.csv", "Log", "Loja"), kDiscoCheio);
+}

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -34,6 +35,12 @@ uint64_t Ocupa(const std::string& caminho) {
     return ::lstat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_blocks) * 512 : 0;
 }
 
+// The file number of a regular file; 0 for anything else or nothing.
+ino_t Numero(const std::string& caminho) {
+    struct stat st {};
+    return ::lstat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_ino : 0;
+}
+
 uint64_t UsoDaPasta(const std::string& raiz) {
     uint64_t n = 0;
     std::error_code ec;
@@ -47,21 +54,28 @@ uint64_t UsoDaPasta(const std::string& raiz) {
 // data (a client's name is a folder name, as a company's).
 std::string Livro(const std::string& cliente) { return ZtPath("relatorios-clientes/") + cliente; }
 
-// The files the list names (each once) that are still there.
-std::set<std::string> LeLivro(int fd, const std::string& raiz, size_t* linhas) {
+// The files the list names that are still the ones the client wrote (the
+// same file, not one another client wrote since under that name), each with
+// its file number; a name listed again counts as last listed.
+std::map<std::string, ino_t> LeLivro(int fd, const std::string& raiz, size_t* linhas) {
     std::string texto;
     char bloco[8192];
     for (ssize_t n; (n = ::pread(fd, bloco, sizeof bloco, static_cast<off_t>(texto.size()))) > 0;)
         texto.append(bloco, static_cast<size_t>(n));
-    std::set<std::string> vivos;
+    std::map<std::string, ino_t> listados;
     *linhas = 0;
     for (size_t i = 0, fim; i < texto.size(); i = fim + 1) {
         fim = texto.find('\n', i);
         if (fim == std::string::npos) break;
         ++*linhas;
-        std::string rel = texto.substr(i, fim - i);
-        if (!rel.empty() && Ocupa(raiz + rel) > 0) vivos.insert(std::move(rel));
+        const std::string linha = texto.substr(i, fim - i);
+        const size_t tab = linha.rfind('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        listados[linha.substr(0, tab)] = static_cast<ino_t>(std::strtoull(linha.c_str() + tab + 1, nullptr, 10));
     }
+    std::map<std::string, ino_t> vivos;
+    for (const auto& [rel, numero] : listados)
+        if (Numero(raiz + rel) == numero && Ocupa(raiz + rel) > 0) vivos.emplace(rel, numero);
     return vivos;
 }
 
@@ -101,7 +115,7 @@ HRESULT EspacoParaRelatorio(int pasta, const std::string& raiz, const std::strin
     }
     size_t linhas = 0;
     uint64_t doCliente = 0;
-    for (const std::string& rel : LeLivro(livro.Fd(), raiz, &linhas)) doCliente += Ocupa(raiz + rel);
+    for (const auto& vivo : LeLivro(livro.Fd(), raiz, &linhas)) doCliente += Ocupa(raiz + vivo.first);
     if (doCliente >= porCliente) {
         *motivo = "os relatórios do cliente " + cliente + " ocupam " + std::to_string(doCliente >> 10) +
                   " KB, o limite é " + std::to_string(porCliente >> 10) +
@@ -113,21 +127,30 @@ HRESULT EspacoParaRelatorio(int pasta, const std::string& raiz, const std::strin
 }
 
 void AnotaRelatorioDoCliente(const std::string& raiz, const std::string& cliente, const std::string& relativo) {
-    if (cliente.empty() || !NomePastaValido(cliente) || relativo.find('\n') != std::string::npos) return;
+    if (cliente.empty() || !NomePastaValido(cliente) || relativo.find_first_of("\t\n") != std::string::npos) return;
     CDescritor livro = AbreLivro(cliente, LOCK_EX);
     if (!livro.Aberto()) return;
+    const ino_t numero = Numero(raiz + relativo);
+    if (numero == 0) return;
     size_t linhas = 0;
-    std::set<std::string> vivos = LeLivro(livro.Fd(), raiz, &linhas);
-    vivos.insert(relativo);
-    // Rewritten without the files gone or named twice once they are most of it.
-    std::string texto;
+    std::map<std::string, ino_t> vivos = LeLivro(livro.Fd(), raiz, &linhas);
+    vivos[relativo] = numero;
+    // Rewritten without the files gone, replaced or named twice once they
+    // are most of it: over the list's start, then cut to that, so a crash
+    // in between leaves the old lines after the new ones, none forgotten.
     if (linhas + 1 > 2 * vivos.size() + 16) {
-        for (const std::string& rel : vivos) texto += rel + '\n';
-        if (::ftruncate(livro.Fd(), 0) != 0) return;
-    } else {
-        texto = relativo + '\n';
+        std::string texto;
+        for (const auto& [rel, n] : vivos) texto += rel + '\t' + std::to_string(n) + '\n';
+        const int modo = ::fcntl(livro.Fd(), F_GETFL);
+        if (modo < 0 || ::fcntl(livro.Fd(), F_SETFL, modo & ~O_APPEND) != 0 ||
+            ::pwrite(livro.Fd(), texto.data(), texto.size(), 0) != static_cast<ssize_t>(texto.size()) ||
+            ::ftruncate(livro.Fd(), static_cast<off_t>(texto.size())) != 0)
+            return;
+        ::fdatasync(livro.Fd());
+        return;
     }
-    if (::write(livro.Fd(), texto.data(), texto.size()) == static_cast<ssize_t>(texto.size())) ::fdatasync(livro.Fd());
+    const std::string linha = relativo + '\t' + std::to_string(numero) + '\n';
+    if (::write(livro.Fd(), linha.data(), linha.size()) == static_cast<ssize_t>(linha.size())) ::fdatasync(livro.Fd());
 }
 
 }  // namespace felvor

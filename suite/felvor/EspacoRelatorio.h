@@ -24,7 +24,8 @@ HRESULT EspacoParaRelatorio(int pasta, const std::string& raiz, const std::strin
                             std::string* motivo);
 
 // Records that `cliente` wrote the file `relativo` (below `raiz`): it counts
-// in the client's share while it is there.
+// in the client's share while that same file is there (a report another
+// client writes under its name later is that client's).
 void AnotaRelatorioDoCliente(const std::string& raiz, const std::string& cliente, const std::string& relativo);
 
 }  // namespace felvor

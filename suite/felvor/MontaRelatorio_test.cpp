@@ -1808,6 +1808,88 @@ TEST_F(MontaRelatorioTeste, RelatoriosDeUmClienteFicamNaSuaParte) {
     EXPECT_NE(Le(m_saida + "c.txt").find(std::string(79, 'a')), std::string::npos);
 }
 
+// Tills of one shop ask for reports under the same names. One that writes
+// a large report under the name another till used before takes only its
+// own share: the file replaced is no longer the other till's, and the
+// other till still writes all its share holds.
+TEST_F(MontaRelatorioTeste, RelatorioDeOutroClienteComOMesmoNomeNaoTomaAParte) {
+    GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "EspacoPorClienteKB", 100);
+    EXPECT_EQ(RelatorioDe("caixa1", "comum.txt", 50), S_OK);
+    EXPECT_EQ(RelatorioDe("caixa9", "comum.txt", 1000), S_OK);
+    EXPECT_EQ(RelatorioDe("caixa1", "e.txt", 500), S_OK);
+    EXPECT_EQ(RelatorioDe("caixa1", "f.txt", 500), S_OK);
+    // caixa9's share holds its large report still.
+    EXPECT_EQ(RelatorioDe("caixa9", "g.txt", 500), kDiscoCheio);
+    // A till's own report written again counts once, as it is now.
+    EXPECT_EQ(RelatorioDe("caixa1", "e.txt", 100), S_OK);
+    EXPECT_EQ(RelatorioDe("caixa1", "h.txt", 500), S_OK);
+}
+
+// The reports folder set to a name in a folder every account may write in:
+// there another account can put a link to the installation's data folder
+// (the company's reports would replace its data files), or move the
+// folder away and put its own. Refused and named, nothing written, until
+// the folder above is the account's alone.
+TEST_F(MontaRelatorioTeste, PastaDeRelatoriosNumaPastaAbertaRecusada) {
+    const std::string aberta = m_root.path() + "aberta/";
+    fs::create_directories(aberta + "propria");
+    ASSERT_EQ(chmod(aberta.c_str(), 0777), 0);
+    fs::create_directory_symlink(m_root.path() + "dados", aberta + "ligacao");
+    for (const char* nome : {"ligacao", "propria"}) {
+        SCOPED_TRACE(nome);
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", aberta + nome + "/");
+        testing::internal::CaptureStderr();
+        CMontaRelatorio r;
+        EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", "JQMESTRE.DAT", "R", 0), E_ACCESSDENIED);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(aberta), std::string::npos) << log;
+        EXPECT_NE(log.find("pode ser alterada por outras contas"), std::string::npos) << log;
+    }
+    EXPECT_FALSE(fs::exists(m_dados + "JQMESTRE.DAT"));
+    ASSERT_EQ(chmod(aberta.c_str(), 0755), 0);
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), S_OK);
+    r.AdicionaLinha("Corpo");
+    EXPECT_EQ(r.GeraRelatorio(), S_OK);
+    EXPECT_TRUE(fs::exists(aberta + "propria/EMP/r.txt"));
+}
+
+// A client computer's report killed at each of its writes and before the
+// list of its reports is cut, that list being rewritten on the way (most
+// of it names one report again and again): the client's large report
+// still counts in its share after every crash.
+TEST_F(MontaRelatorioTeste, QuedaAoReescreverAListaDoClienteNaoEsqueceSeusRelatorios) {
+    GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "EspacoPorClienteKB", 100);
+    ASSERT_EQ(RelatorioDe("caixa9", "grande.txt", 1000), S_OK);
+    for (int i = 0; i < 19; ++i) ASSERT_EQ(RelatorioDe("caixa9", "a.txt", 10), S_OK);
+    const std::string livro = ZtPath("relatorios-clientes/caixa9");
+    const std::string antes = Le(livro);
+    ASSERT_EQ(std::count(antes.begin(), antes.end(), '\n'), 20);
+    setenv("ZT_GERA_CLIENTE", "caixa9", 1);
+    const struct {
+        const char* operacao;
+        int ate;
+    } quedas[] = {{"write", 16}, {"ftruncate", 3}, {nullptr, 1}};
+    for (const auto& [operacao, ate] : quedas) {
+        for (int n = 1; n <= ate; ++n) {
+            SCOPED_TRACE(std::string(operacao ? operacao : "sem queda") + " " + std::to_string(n));
+            Escreve(livro, antes);
+            const int status = GeraComMorte(m_saida + "a.txt", operacao, n, nullptr, "10");
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(RelatorioDe("caixa9", "c.txt", 500), kDiscoCheio);
+            testing::internal::GetCapturedStderr();
+            if (!operacao) {
+                // Run to its end, the report rewrote the list shorter.
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                const std::string depois = Le(livro);
+                EXPECT_LT(std::count(depois.begin(), depois.end(), '\n'), 20) << depois;
+            }
+            if (!WIFSIGNALED(status)) break;
+        }
+    }
+    unsetenv("ZT_GERA_CLIENTE");
+}
+
 // All reports together within their bound, and the reports' disk keeps its
 // reserve: past either, every report is refused, whoever asks, and says why.
 TEST_F(MontaRelatorioTeste, RelatoriosNaoPassamDoTotalNemTomamAReservaDoDisco) {

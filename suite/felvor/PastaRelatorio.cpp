@@ -86,6 +86,37 @@ void CriaPastas(const std::string& pasta) {
     }
 }
 
+// Whether the way to `pasta`, as written and with its links resolved, is
+// out of other accounts' reach: each folder holding a step is root's or
+// the account's and no other may write in it (unless the sticky bit keeps
+// its entries their owners'), and a link on the way is root's or the
+// account's. Else false and why in `porque`. A step that cannot be read
+// is left to the opening that follows, which fails.
+bool CaminhoSeguro(const std::string& pasta, std::string* porque) {
+    const uid_t eu = ::geteuid();
+    std::error_code ec;
+    const std::string resolvido = fs::canonical(pasta, ec).string();
+    for (const std::string& forma : {pasta, resolvido}) {
+        std::string acima = "/";
+        for (const std::string& parte : Componentes(forma)) {
+            const std::string caminho = (acima == "/" ? acima : acima + "/") + parte;
+            struct stat pai {}, st {};
+            if (::stat(acima.c_str(), &pai) != 0 || ::lstat(caminho.c_str(), &st) != 0) return true;
+            if ((pai.st_uid != 0 && pai.st_uid != eu) ||
+                ((pai.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (pai.st_mode & S_ISVTX) == 0)) {
+                *porque = "a pasta " + acima + ", no caminho de " + pasta + ", pode ser alterada por outras contas";
+                return false;
+            }
+            if (S_ISLNK(st.st_mode) && st.st_uid != 0 && st.st_uid != eu) {
+                *porque = "a ligação " + caminho + ", no caminho de " + pasta + ", pertence a outra conta";
+                return false;
+            }
+            acima = caminho;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // Opens the folder the report goes to, one component at a time without
@@ -95,6 +126,11 @@ void CriaPastas(const std::string& pasta) {
 int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas,
                        std::string* alheia) {
     CriaPastas(raiz);
+    std::string porque;
+    if (!CaminhoSeguro(raiz, &porque)) {
+        if (alheia) *alheia = porque + ": só a conta da instalação pode alterá-la (chmod go-w)";
+        return -1;
+    }
     CDescritor fd(::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Aberto()) return -1;
     // Another account's folder, or one others may write in, would let them
