@@ -407,7 +407,26 @@ TEST_F(IdentificacaoTeste, CooLogTotalsNotReadAreAskedAgain) {
     m_app->GetControle().iPonteiroECF = 1;
     Controle("clock 2026-12-14 10:20:30\n");
     ASSERT_TRUE(AberturaDoDia());
-    size_t entradas = 0, caixas = 0;
+    // A 10,00 sale, so the grand total and the day's gross sales the entries
+    // must hold are not zero.
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    _REG_JQIMP_ITEM_CUPOM item{};
+    item.vPrecoUnitario.int64 = 100000;
+    item.vQuantidade.int64 = 10000;
+    std::strcpy(item.cCodigo, "1");
+    std::strcpy(item.cDescricao, "ARROZ");
+    std::strcpy(item.cUnidade, "UN");
+    std::strcpy(item.cAliquota, "01");
+    ASSERT_TRUE(VendeItem(item));
+    ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
+    char forma[] = "Dinheiro", valor[] = "1000", descricao[] = "", mensagem[] = "";
+    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, descricao));
+    ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    tagREG_REL_TROCA_OPERADOR x{};
+    ASSERT_TRUE(LeituraXSerial(&x));
+    ASSERT_EQ(x.vVendaBruta.int64, 100000);
+    const size_t antes = LogsLocais().size();
+    size_t entradas = antes, caixas = m_caixas->count();
     for (const char* funcao :
          {"Bematech_FI_GrandeTotal", "Bematech_FI_VendaBruta", "Bematech_FI_DadosUltimaReducaoMFD"}) {
         SCOPED_TRACE(funcao);
@@ -417,6 +436,12 @@ TEST_F(IdentificacaoTeste, CooLogTotalsNotReadAreAskedAgain) {
         ASSERT_EQ(m_caixas->count(), ++caixas);
         EXPECT_EQ(m_caixas->last().text, kTextoImpressoraNaoResponde);
         EXPECT_EQ(LogsLocais().size(), ++entradas);
+        // Yes read the totals again: the entries hold the printer's figures.
+        const auto logs = LogsLocais();
+        for (size_t k = antes; k < logs.size(); ++k) {
+            EXPECT_EQ(logs[k].vGrandeTotal, x.vGrandeTotal.int64);
+            EXPECT_EQ(logs[k].vVendaBrutaDia, x.vVendaBruta.int64);
+        }
 
         Controle(std::string("clock 2026-12-14 10:20:30\nfail ") + funcao + " 0 always\n");
         m_caixas->QueueAnswer(IDNO);
