@@ -6,6 +6,7 @@
 class CImpressoraTela;
 class CZTAppInfo;
 struct SForaDaBaseCentral;
+struct SConferenciaCupons;
 
 inline constexpr const char* kTextoContadoresIlegiveis =
     "Não foi possível ler os contadores e o número de série da impressora para conferir os cupons gravados.";
@@ -20,7 +21,8 @@ std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie)
 
 // The coupons the printer (or the COO log) says this till's ECF printed and
 // neither the coupon file nor the central database holds, one line each
-// (CVendaroDados::CuponsFaltando). When the printer's counters or its
+// (CVendaroDados::ConfereCuponsImpressos, worded by LinhasConferenciaCupons;
+// its findings in `achados`, when given, if the check ran). When the printer's counters or its
 // serial cannot be read (an empty serial is one not read): false through `lidos` and no line, or, without `lidos`, the line
 // kTextoContadoresIlegiveis. Empty when nothing is missing. A printer of
 // another ECF than the control record's: the one line
@@ -39,7 +41,8 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
                                                     std::vector<std::string>* naBaseCentral = nullptr,
                                                     bool* alheios = nullptr,
                                                     std::vector<std::string>* naoConfirmados = nullptr,
-                                                    std::vector<std::string>* cancelamentosAusentes = nullptr);
+                                                    std::vector<std::string>* cancelamentosAusentes = nullptr,
+                                                    SConferenciaCupons* achados = nullptr);
 
 // What the central database lacks of the coupons this printer printed, asked
 // of it for every CCF it was seen holding and every coupon the files hold

@@ -18,6 +18,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/ConferenciaCupons.h"
 #include "pos/store/Legendas.h"
 #include "pos/store/VendaroDados.h"
 
@@ -405,10 +406,14 @@ TEST_F(FormViewLogicaTeste, AnEmptySerialIsASerialThatCouldNotBeRead) {
         SCOPED_TRACE(std::string("serie \"") + c.serie + "\"");
         m_impressora.serie = c.serie;
         bool lidos = true, alheios = false;
-        CuponsFaltandoNaImpressora(m_impressora, m_app, &lidos, nullptr, &alheios);
+        SConferenciaCupons achados;
+        CuponsFaltandoNaImpressora(m_impressora, m_app, &lidos, nullptr, &alheios, nullptr, nullptr, &achados);
         EXPECT_EQ(lidos, c.lida);
         // A serial read is compared: the other printer's log is named.
         EXPECT_EQ(alheios, c.lida);
+        EXPECT_EQ(achados.alheios, c.lida);
+        EXPECT_EQ(achados.motivoAlheios.outraSerie, c.lida ? "OUTRA0000000001" : "");
+        EXPECT_EQ(achados.motivoAlheios.serieImpressora, c.lida ? "BESIM000001" : "");
         const std::vector<std::string> linhas = CuponsFaltandoNaImpressora(m_impressora, m_app);
         if (!c.lida) {
             EXPECT_EQ(linhas, std::vector<std::string>{kTextoContadoresIlegiveis});

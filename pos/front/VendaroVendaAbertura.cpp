@@ -21,6 +21,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/ConferenciaBaseCentral.h"
+#include "pos/store/ConferenciaCupons.h"
 #include "pos/store/ConsumidorSC.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/PerguntaRepeticao.h"
@@ -133,8 +134,10 @@ std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie)
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
                                                     std::vector<std::string>* naBaseCentral, bool* alheios,
                                                     std::vector<std::string>* naoConfirmados,
-                                                    std::vector<std::string>* cancelamentosAusentes) {
+                                                    std::vector<std::string>* cancelamentosAusentes,
+                                                    SConferenciaCupons* achados) {
     if (alheios) *alheios = false;
+    if (achados) *achados = {};
     // A question killed with its fiscal file written leaves it: gone by the next check.
     RemoveSobrasArquivoMFD();
     bool aberto = false;
@@ -161,10 +164,17 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     const auto perguntaImpressora = [&impressora, &serieLida](int32_t cooDoLog, int32_t ccfDoLog) {
         return CupomNaImpressora(impressora, serieLida, cooDoLog, ccfDoLog);
     };
-    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf), serieLida,
-                                          TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
-                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios, perguntaImpressora,
-                                          naoConfirmados, cancelamentosAusentes);
+    SConferenciaCupons conferencia = CVendaroDados().ConfereCuponsImpressos(
+        app.GetCodigoEmpresa(), controle.iPonteiroECF, Numero(ccf), serieLida,
+        TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)), aberto ? Numero(coo) : 0,
+        perguntaImpressora, cancelamentosAusentes != nullptr);
+    SLinhasConferenciaCupons linhas = LinhasConferenciaCupons(conferencia);
+    if (alheios) *alheios = conferencia.alheios;
+    if (naBaseCentral) *naBaseCentral = std::move(linhas.naBaseCentral);
+    if (naoConfirmados) *naoConfirmados = std::move(linhas.naoConfirmados);
+    if (cancelamentosAusentes) *cancelamentosAusentes = std::move(linhas.cancelamentosAusentes);
+    if (achados) *achados = std::move(conferencia);
+    return std::move(linhas.faltando);
 }
 
 SForaDaBaseCentral ForaDaBaseCentralNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app) {

@@ -22,6 +22,13 @@ inline std::string NomeMarcaCentral(const std::string& empresa, int32_t ecf) {
     return empresa + " ECF " + std::to_string(ecf);
 }
 
+// The serial of the printer a company's ECF is bound to, kept beside that
+// ECF's mark: another company of the installation tells by it whether the
+// mark counts this printer's CCFs.
+inline std::string NomeSerieMarca(const std::string& empresa, int32_t ecf) {
+    return NomeMarcaCentral(empresa, ecf) + " serie";
+}
+
 // This printer's CCFs another company of the installation holds: `marcas`,
 // by company, its ECF's mark of what its central database holds (every CCF
 // up to it; that ECF bound to this printer's serial); `porArquivos`, by CCF,

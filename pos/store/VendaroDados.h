@@ -18,7 +18,8 @@
 #include "contracts/servers/RegistrosAPL.h"
 
 class CZTArqEx;
-struct SCCFsDeOutras;   // CuponsFaltando's view of the other companies' CCFs
+struct SCCFsDeOutras;   // ConferenciaBaseCentral.h
+struct SConferenciaCupons;   // ConferenciaCupons.h
 struct SForaDaBaseCentral;   // ConferenciaBaseCentral.h
 struct SLogCOOIncompleto;    // ConferenciaLogCOO.h
 
@@ -89,14 +90,14 @@ public:
     // the installation's mark know, unless the central database holds it
     // (asked only then; when it cannot be asked such a coupon is missing).
     // `cooAberto` is the coupon open on the printer now (0: none), not yet
-    // stored. Empty when nothing is missing, else one line per gap naming
-    // the COOs (or CCFs) and the file. `naBaseCentral`, when given, gets a
-    // line per gap the central database holds (no loss: said, not refused).
+    // stored. Found as data (SConferenciaCupons, worded by
+    // LinhasConferenciaCupons): the coupons lost, and apart those the
+    // central database holds (no loss: said, not refused).
     // A coupon of this ECF in the files or the log past the printer's counter
     // was never printed by this printer: the files are another till's (the
     // same ECF number elsewhere) or another printer's; it is named, the files
-    // count for nothing in the check, and `alheios`, when given, is set
-    // (nothing of them may be sent as this ECF's).
+    // count for nothing in the check, and they are found foreign (nothing
+    // of them may be sent as this ECF's).
     // So are files whose COO log has an entry of this ECF stamped with
     // another printer's serial than `serieImpressora` (the printer's own,
     // read from it), or with an entry of this ECF that has counters and no
@@ -110,30 +111,26 @@ public:
     // asked through `cupomNaImpressora` (its COO and CCF): closed, it gives
     // the check no floor and is checked like any other printed coupon;
     // cancelled, its CCF is the floor. Unanswered (or no callback), the
-    // floor stands and `naoConfirmados`, when given, gets a line naming it
-    // (said, not refused: a coupon the printer may have cancelled must not
+    // floor stands and it is found not confirmed (said, not refused: a coupon the printer may have cancelled must not
     // stop the sales for good).
     // Such a coupon under the floor (past every header and closing entry)
     // the printer says cancelled is weighed against the central database:
-    // held cancelled, it is whole; not held, `naoConfirmados` gets a line (a
-    // cancellation by the printer on its own leaves no record either).
-    // With `cancelamentosAusentes` given, one held as a sale or invoice is
+    // held cancelled, it is whole; not held, it is found cancelled with no
+    // record (a cancellation by the printer on its own leaves no record
+    // either). With `conferirCancelamentos`, one held as a sale or invoice is
     // asked of the printer even under the installation's mark: cancelled
-    // there, its cancellation is lost; the installation keeps it, and
-    // `cancelamentosAusentes` gets a line at every check that gives it,
-    // until the central database holds the coupon cancelled (said, the sale
-    // goes on, the synchronisation is no success); unanswered, a line in
-    // `naoConfirmados`.
-    std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                            const std::string& serieImpressora, const std::string& serieVinculada,
-                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
-                                            bool* alheios = nullptr,
-                                            const std::function<ECupomNaImpressora(int32_t coo, int32_t ccf)>&
-                                                cupomNaImpressora = {},
-                                            std::vector<std::string>* naoConfirmados = nullptr,
-                                            std::vector<std::string>* cancelamentosAusentes = nullptr);
+    // there, its cancellation is lost; the installation keeps it, and it is
+    // found at every such check, until the central database holds the
+    // coupon cancelled (said, the sale goes on, the synchronisation is no
+    // success); unanswered, not confirmed.
+    SConferenciaCupons ConfereCuponsImpressos(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
+                                              const std::string& serieImpressora, const std::string& serieVinculada,
+                                              int32_t cooAberto,
+                                              const std::function<ECupomNaImpressora(int32_t coo, int32_t ccf)>&
+                                                  cupomNaImpressora = {},
+                                              bool conferirCancelamentos = false);
     // The lost cancellations of ECF `ecf` the installation keeps
-    // (CuponsFaltando's `cancelamentosAusentes`) weighed again against the
+    // (ConfereCuponsImpressos' `cancelamentosAusentes`) weighed again against the
     // central database: those it now holds cancelled are dropped; a line
     // for each left (after an upload that may have sent them).
     std::vector<std::string> CancelamentosSemRegistro(const std::string& empresa, int32_t ecf);
@@ -433,16 +430,16 @@ protected:
 // and that no sale is stored until they are restored; empty without damage.
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos);
 // The box that says which printed coupons the files lack while the central
-// database holds them (CuponsFaltando's `naBaseCentral`): no loss, the sale
+// database holds them (ConfereCuponsImpressos' `naBaseCentral`): no loss, the sale
 // goes on; empty without any.
 std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas);
 // The box that names the coupons seen only open that the printer could not
-// say printed or cancelled (CuponsFaltando's `naoConfirmados`): the sale
+// say printed or cancelled (ConfereCuponsImpressos' `naoConfirmadas`): the sale
 // goes on; empty without any.
 std::string TextoCuponsNaoConfirmados(const std::vector<std::string>& linhas);
 // The box that names the coupons the printer cancelled while the central
 // database holds them as sales and the files lost the cancellation
-// (CuponsFaltando's `cancelamentosAusentes`): the sale goes on; empty
+// (ConfereCuponsImpressos' `cancelamentosAusentes`): the sale goes on; empty
 // without any.
 std::string TextoCancelamentosAusentes(const std::vector<std::string>& linhas);
 // The box that names the coupon files that cannot be written
