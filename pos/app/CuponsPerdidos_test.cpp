@@ -3072,7 +3072,8 @@ std::vector<SMorteOutroModelo> MortesOutroModelo() {
     std::vector<SMorteOutroModelo> v;
     for (ZtBackendTeste b : {ZtBackendTeste::sqlite, ZtBackendTeste::postgresql})
         for (const char* ponto : {morte::VinculoPergunta, morte::EnvioCupomAceito, morte::TrocaMovimentosEnviados,
-                                  morte::TrocaArquivosRemovidos, morte::VinculoControleGravado})
+                                  morte::TrocaCuponsRemovidos, morte::TrocaArquivosRemovidos,
+                                  morte::VinculoControleGravado})
             v.push_back({b, ponto});
     return v;
 }
@@ -3086,6 +3087,139 @@ INSTANTIATE_TEST_SUITE_P(Troca, TrocaOutroModeloMorta, ::testing::ValuesIn(Morte
                                  if (c == '-') c = '_';
                              return nome;
                          });
+
+// The printer's window (3009) on model `modelo` of the brand `marca`: its
+// model list (3024) walked to it, the brand page's port list (the table of
+// brands above; none for a page that has none enabled) to COM1, confirmed.
+void EscolheModelo(Estado& e, const SMarcaDia& marca) {
+    int lista = 0;
+    for (const SMarcaTrocada& m : kMarcasTrocadas)
+        if (std::string(m.marca) == marca.nome) lista = m.listaPorta;
+    const QString modeloAlvo = QString::fromUtf8(marca.modelo);
+    e.Espera("3009", [&e, lista, modeloAlvo](QDialog* d) {
+        auto* modelo = e.Controle<QComboBox>(d, 3024);
+        if (!modelo) return;
+        modelo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(modelo, Qt::Key_Home);
+        for (int i = 0; i < modelo->count() && modelo->currentText() != modeloAlvo; ++i)
+            QTest::keyClick(modelo, Qt::Key_Down);
+        if (auto* porta = lista != 0 ? e.Controle<QComboBox>(d, lista) : nullptr) {
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM1")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+        }
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
+// A printer of one brand replaced by another brand's (each with its ECF
+// record), then the first one plugged back: its model chosen again.
+struct SIdaEVolta {
+    const char* de;
+    const char* para;
+};
+
+void PrintTo(const SIdaEVolta& c, std::ostream* saida) { *saida << c.de << "->" << c.para; }
+
+class ImpressoraOutroModeloIdaEVolta : public CImpressoraTrocadaBase,
+                                       public ::testing::WithParamInterface<SIdaEVolta> {};
+
+// On the first printer two coupons sold and the second cancelled by the
+// operator, nothing sent; the other brand's model chosen with an X reading
+// asked for, bound, a coupon sold on it; the first model chosen again and
+// bound, a coupon sold. Every coupon of both journals reaches the central
+// database once under its printer's ECF (the cancelled one as cancelled),
+// nothing is called damaged, and the next start (a fresh process) on the
+// first printer sells and loses nothing.
+TEST_P(ImpressoraOutroModeloIdaEVolta, EachPrintersCouponsArriveUnderItsECFThereAndBack) {
+    const SMarcaDia* de = MarcaDia(GetParam().de);
+    const SMarcaDia* para = MarcaDia(GetParam().para);
+    ASSERT_TRUE(de && para);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, de->nome));
+    int ecfDe = 0, ecfPara = 0, ecfVolta = 0;
+    std::string tape, caixas;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        ecfDe = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDYES);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
+        EscolheModelo(e, *para);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        ecfPara = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), para->serie) << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        EscolheModelo(e, *de);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        ecfVolta = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), de->serie) << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        tape = Sincroniza(e);
+        for (const std::string& c : e.caixasMostradas) caixas += c + "\n";
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(ecfDe, ecfPara);
+    EXPECT_EQ(ecfVolta, ecfDe);
+    EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
+    const auto semDano = [](const std::string& texto) {
+        for (const char* errado : {"danificad", "cópia de segurança", "além do contador", "de outro ECF"})
+            EXPECT_EQ(texto.find(Cp1252ToUtf8(errado)), std::string::npos) << errado << "\n" << texto;
+    };
+    semDano(tape + caixas);
+    const auto confere = [&](size_t nossos, const std::string& antes) {
+        const std::vector<SDocumentoJornal> primeira = CuponsImpressos(de->pastaEstado),
+                                           segunda = CuponsImpressos(para->pastaEstado);
+        ASSERT_EQ(primeira.size(), nossos) << antes;
+        ASSERT_EQ(segunda.size(), 1u) << antes;
+        for (const SDocumentoJornal& d : primeira) EXPECT_EQ(CuponsCentrais(ecfDe, d.coo), 1) << d.coo << antes;
+        EXPECT_EQ(CuponsCentrais(ecfPara, segunda[0].coo), 1) << antes;
+        EXPECT_EQ(CanceladosCentrais(primeira[1].coo), 1) << antes;
+        EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(nossos + 1)) << antes;
+    };
+    ASSERT_NO_FATAL_FAILURE(confere(3, caixas + tape));
+
+    m_pastaImpressora = de->pastaEstado;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    semDano(r.caixas + r.fita);
+    confere(4, r.caixas + r.fita);
+}
+
+const SIdaEVolta kIdasEVoltas[] = {{"Bematech", "Epson"}, {"Daruma", "Sweda"}, {"Elgin", "Bematech"}};
+
+INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraOutroModeloIdaEVolta, ::testing::ValuesIn(kIdasEVoltas),
+                         [](const auto& caso) { return std::string(caso.param.de) + "_" + caso.param.para; });
+
+// A fresh printer of the same brand in the till's port while the till was
+// stopped, the ECF's record naming its serial (the back office registered
+// the replacement), a coupon of the old printer not yet sent: the next
+// start (a fresh process) names the other printer, calls nothing damaged
+// and asks for no backup.
+class ImpressoraNovaMesmaMarca : public CImpressoraTrocadaBase {};
+
+TEST_F(ImpressoraNovaMesmaMarca, TheStartNamesTheReplacementNotDamage) {
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite));
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        return TrocaNaMesmaPorta(e.marca->pastaEstado, "bematech-antiga", kSerieNova);
+    })) << Falhas();
+    const SReinicio r = Reinicia(false);
+    for (const char* errado : {"danificad", "cópia de segurança"})
+        EXPECT_EQ(r.caixas.find(Cp1252ToUtf8(errado)), std::string::npos) << errado << "\n" << r.caixas;
+    EXPECT_NE(r.caixas.find(kSerieNova), std::string::npos) << r.caixas;
+    EXPECT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+}
 
 // Two companies of one installation selling on one printer, one after the
 // other: the company closed ("Arquivo > Fechar Empresa", its movements sent

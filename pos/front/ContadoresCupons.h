@@ -19,14 +19,20 @@ inline constexpr const char* kTextoContadoresIlegiveis =
 // to bind it, the record's ECF's movements going up first. Empty otherwise.
 std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie);
 
+// TextoImpressoraDeOutroECF, or, for a printer of the record's own ECF (or
+// of none known here) other than the one the record binds (a replacement
+// plugged in with the till stopped), the text that says so and how to go
+// on. Empty when printer `serie` is the bound one or none is bound.
+std::string TextoImpressoraNaoConferida(CZTAppInfo& app, const std::string& serie);
+
 // The coupons the printer (or the COO log) says this till's ECF printed and
 // neither the coupon file nor the central database holds, one line each
 // (CVendaroDados::ConfereCuponsImpressos, worded by LinhasConferenciaCupons;
 // its findings in `achados`, when given, if the check ran). When the printer's counters or its
 // serial cannot be read (an empty serial is one not read): false through `lidos` and no line, or, without `lidos`, the line
-// kTextoContadoresIlegiveis. Empty when nothing is missing. A printer of
-// another ECF than the control record's: the one line
-// TextoImpressoraDeOutroECF, nothing checked. `naBaseCentral`,
+// kTextoContadoresIlegiveis. Empty when nothing is missing. A printer
+// other than the bound one: the one line TextoImpressoraNaoConferida,
+// nothing checked. `naBaseCentral`,
 // when given, gets the lines of the coupons the files lack and the central
 // database holds (said, no loss). `alheios`, when given, tells files that
 // hold coupons this printer never printed (nothing of them may be sent).

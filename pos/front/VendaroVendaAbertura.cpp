@@ -131,6 +131,23 @@ std::string TextoImpressoraDeOutroECF(CZTAppInfo& app, const std::string& serie)
            ", conecte a impressora dele e escolha-a no mesmo menu.";
 }
 
+std::string TextoImpressoraNaoConferida(CZTAppInfo& app, const std::string& serie) {
+    if (std::string outroECF = TextoImpressoraDeOutroECF(app, serie); !outroECF.empty()) return outroECF;
+    const REG_DPL_CONTROLE& controle = app.GetControle();
+    const std::string vinculada = TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+    const std::string lida = TextoAparado(serie);
+    if (lida.empty() || vinculada.empty() || IguaisSemCaixa(vinculada, lida)) return {};
+    const std::string esteECF = std::to_string(controle.iPonteiroECF);
+    return "A impressora fiscal conectada (série " + lida + ") não é a vinculada a este caixa (ECF " + esteECF +
+           ", impressora de série " + vinculada + "): os arquivos de movimento do ECF " + esteECF +
+           " são dessa impressora e não são conferidos com a conectada; nenhum cupom é aberto com ela.\n\nPara "
+           "continuar no ECF " + esteECF + ", conecte a impressora de série " + vinculada +
+           ". Se a conectada a substitui, o ECF " + esteECF + " precisa estar cadastrado na retaguarda com o "
+           "número de série " + lida + "; sincronize, escolha-a em \"Arquivo > Configurar Impressora Fiscal...\" e "
+           "responda Sim quando a identificação perguntar se deseja utilizá-la: antes do vínculo os movimentos "
+           "pendentes do ECF " + esteECF + " são enviados à base central (que precisa estar acessível).";
+}
+
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
                                                     std::vector<std::string>* naBaseCentral, bool* alheios,
                                                     std::vector<std::string>* naoConfirmados,
@@ -155,8 +172,8 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     }
     const REG_DPL_CONTROLE& controle = app.GetControle();
     const std::string serieLida = TextoAparado(serie);
-    // Another ECF's printer: its counters say nothing of this ECF's files.
-    if (std::string outroECF = TextoImpressoraDeOutroECF(app, serieLida); !outroECF.empty()) {
+    // Another printer than the bound one: its counters say nothing of this ECF's files.
+    if (std::string outroECF = TextoImpressoraNaoConferida(app, serieLida); !outroECF.empty()) {
         if (alheios) *alheios = true;
         return {std::move(outroECF)};
     }
@@ -189,9 +206,10 @@ SForaDaBaseCentral ForaDaBaseCentralNaImpressora(CImpressoraTela& impressora, CZ
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
-    // A printer of another ECF than the record's: the cause said, not damage.
+    // Another printer than the bound one (another ECF's, or a replacement
+    // not bound yet): the cause said, not damage.
     if (std::string serie; m_impressora.NumeroSerie(&serie))
-        if (const std::string outroECF = TextoImpressoraDeOutroECF(m_appInfo, serie); !outroECF.empty()) {
+        if (const std::string outroECF = TextoImpressoraNaoConferida(m_appInfo, serie); !outroECF.empty()) {
             if (m_avisosCupons.insert(outroECF).second)
                 MessageBoxA(nullptr, outroECF.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
             return false;
