@@ -13,7 +13,6 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "platform/win/Descritor.h"
-#include "servers/movement/FilhosDoCabecalho.h"
 #include "servers/movement/RegistrosInteiros.h"
 
 namespace {
@@ -48,39 +47,6 @@ int CJQArqCupomCabecalho::Le(int posicao, void* buffer) {
     const auto* b = static_cast<const uint8_t*>(buffer);
     if (std::any_of(b, b + TamanhoRegistro(), [](uint8_t c) { return c != 0; })) return 0;
     return ZTARQ_REGISTRO_INCOMPLETO;
-}
-
-int CJQArqCupomCabecalho::AposReabrir() {
-    if (!ExisteArquivo(m_data)) return 0;
-    int quantidade = 0;
-    int r = QtdRegistros(&quantidade);
-    if (r != 0) return r;
-    const auto irmao = [&](const char* tipo) { return ConcatenaCaminho(m_pasta, NomeArquivoDiaCaixa(m_data, tipo)); };
-    // The owner fields of the day's children hold the positions a client
-    // sent (the till's own store), not this file's: only place and sole
-    // ownership are checked.
-    constexpr size_t kSemDono = CFilhosConferidos::kSemDono;
-    CFilhosConferidos itens(irmao("CI"), sizeof(REG_CX_CI_DISCO), kSemDono);
-    CFilhosConferidos parcelas(irmao("CP"), sizeof(REG_CX_CP_DISCO), kSemDono);
-    CFilhosConferidos cheques(irmao("CQ"), sizeof(REG_CX_CQ_DISCO), kSemDono);
-    const auto chequesDaParcela = [&](uint32_t posicao, const uint8_t* bytes) {
-        REG_CX_CP_DISCO p;
-        std::memcpy(&p, bytes, sizeof p);
-        return cheques.Confere(p.lPonteiroCHQ, p.iQtdCHQ, posicao);
-    };
-    for (int pos = 1; pos <= quantidade && r == 0; ++pos) {
-        REG_CX_CC_DISCO h;
-        r = Le(pos, &h);
-        // A header of zeros names nothing (its readers refuse it).
-        if (r == ZTARQ_REGISTRO_INCOMPLETO) {
-            r = 0;
-            continue;
-        }
-        const uint32_t dono = static_cast<uint32_t>(pos);
-        if (r == 0) r = itens.Confere(h.lPonteiroItens, h.iQtdItens, dono);
-        if (r == 0) r = parcelas.Confere(h.lPonteiroParcelas, h.iQtdParcelas, dono, chequesDaParcela);
-    }
-    return r;
 }
 
 int CJQArquivo::GravaTexto(const std::string&, int) { return ERRO_CX_TEXTO; }
@@ -126,8 +92,7 @@ int CJQArquivo::Reabre(char modo, uint8_t criaArquivo, uint16_t dma) {
         m_data = dma;
         m_criaArquivo = criaArquivo;
     }
-    const int r = Abre();
-    return r != 0 ? r : AposReabrir();
+    return Abre();
 }
 
 int CJQArquivo::AbreArquivo(CZTArqEx& arquivo) {

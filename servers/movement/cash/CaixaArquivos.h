@@ -234,8 +234,7 @@ public:
     virtual int Fecha();
     virtual std::string NomeArquivoData(uint16_t dma) const = 0;
 
-    // Makes the object's file the file of that day in that mode and opens it
-    // (then AposReabrir).
+    // Makes the object's file the file of that day in that mode and opens it.
     int Reabre(char modo, uint8_t criaArquivo, uint16_t dma);
     uint16_t GetData() const { return m_data; }
     int GetModo() const { return m_modo; }
@@ -245,8 +244,6 @@ public:
     bool ExisteArquivo(uint16_t dma) const;
 
 protected:
-    // What a file kind checks each time it is opened for a day.
-    virtual int AposReabrir() { return 0; }
     int AbreArquivo(CZTArqEx& arquivo);
     int FechaArquivo(CZTArqEx& arquivo);
     int LeRegistro(CZTArqEx& arquivo, int posicao, void* buffer);
@@ -279,13 +276,6 @@ public:
     // day file grown by a crash before its bytes landed, or zeroed): it is
     // answered ZTARQ_REGISTRO_INCOMPLETO, as a torn record is.
     int Le(int posicao, void* buffer) override;
-
-protected:
-    // Every open of the day's headers, for any read or write: each item and
-    // instalment a header names, and each cheque an instalment names, lies
-    // inside its file and is named by one owner only
-    // (servers/movement/FilhosDoCabecalho.h); else 16022.
-    int AposReabrir() override;
 };
 class CJQArqCupomItem final : public CJQArqCupomDia<208> {
 public:

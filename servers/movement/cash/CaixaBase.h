@@ -248,6 +248,7 @@ private:
     // The folder is not at this build's data version, or an upgrade step is
     // pending (the reason logged): writers answer 2081 under their mark.
     bool AtualizacaoPendente() const;
+    int ConfereFilhosDoDia(CJQArqCupomCabecalho& cc, int quantidade, uint16_t dma);
     HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
     // --- Coupon reading, searches, cancellation, marks and cheque withdrawal

@@ -76,7 +76,6 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     // A day file cut inside a record takes no write: an append would land
     // after (or over) a coupon no search can read. Only a writer's own
     // interrupted append is left out here and cut back by the record layer.
-    // The open checked the day's children against their headers.
     int quantidade = 0;
     r = cc.QtdRegistros(&quantidade);
     if (r != 0) {
@@ -86,6 +85,12 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     }
     // A rewrite names a stored header of the same coupon; nothing is written otherwise.
     if (lPosicaoIn < 0 || lPosicaoIn > quantidade) return HR(ERRO_CX_ARGUMENTO);
+    r = ConfereFilhosDoDia(cc, quantidade, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: cupom do dia aponta para item ou parcela fora do arquivo. Erro=%i, Arq=%s", r,
+                 Caminho(cc).c_str());
+        return HR(r);
+    }
     std::set<int32_t> paresDoCupom;
     if (lPosicaoIn > 0) {
         REG_CX_CC_DISCO guardado;
@@ -136,6 +141,35 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     }
     *lPosicaoOut = posicao;
     return S_OK;
+}
+
+// Every item and instalment a stored header of the day names lies inside its
+// file: a child file that lost whole records (cut, emptied) takes no write,
+// as the next coupon's children would land in places a stored coupon reads
+// as its own. A header of zeros names none (its readers refuse it).
+int CCaixaBase::ConfereFilhosDoDia(CJQArqCupomCabecalho& cc, int quantidade, uint16_t dma) {
+    int64_t fimItens = 0, fimParcelas = 0;
+    for (int pos = 1; pos <= quantidade; ++pos) {
+        REG_CX_CC_DISCO h;
+        const int r = cc.Le(pos, &h);
+        if (r == ZTARQ_REGISTRO_INCOMPLETO) continue;
+        if (r != 0) return r;
+        if (h.lPonteiroItens > 0 && h.iQtdItens > 0)
+            fimItens = std::max<int64_t>(fimItens, int64_t{h.lPonteiroItens} + h.iQtdItens - 1);
+        if (h.lPonteiroParcelas > 0 && h.iQtdParcelas > 0)
+            fimParcelas = std::max<int64_t>(fimParcelas, int64_t{h.lPonteiroParcelas} + h.iQtdParcelas - 1);
+    }
+    const auto confere = [&](CJQArquivo& filhos, int64_t fim) {
+        if (fim == 0) return 0;
+        // Named children and no file: it was lost, and is not made anew empty.
+        int r = filhos.Reabre('G', 0, dma);
+        int n = 0;
+        if (r == 0) r = filhos.QtdRegistros(&n);
+        if (r == 0 && n < fim) r = ZTARQ_REGISTRO_INCOMPLETO;
+        return r;
+    };
+    const int r = confere(*m_arquivos.Item(), fimItens);
+    return r != 0 ? r : confere(*m_arquivos.Parcela(), fimParcelas);
 }
 
 HRESULT CCaixaBase::SolicitaNSU(int32_t prevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu) {

@@ -301,10 +301,7 @@ HRESULT CCaixaBase::BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagRE
     CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
     if (dia == 0 || !cc.ExisteArquivo(dia)) return S_OK;
     int r = cc.Reabre('L', 0, dia);
-    if (r != 0) {
-        GravaLog("Erro ao ler cupons do dia: Data: %i, Erro: %d", dia, r);
-        return HR(r);
-    }
+    if (r != 0) return HR(r);
     int quantidade = 0;
     r = cc.QtdRegistros(&quantidade);
     if (r != 0) return HR(r);

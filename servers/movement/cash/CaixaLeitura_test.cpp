@@ -499,11 +499,10 @@ TEST_F(CaixaLeitura, PeriodoDiaADiaAteAPrimeiraFalha) {
         // As served to a client of another computer: the reading thread's
         // log line names it too.
         const CZtComClienteDaThread servindo("caixa-02.loja");
-        // The day's header names an item past its file's end: the day's open refuses it.
-        EXPECT_EQ(cx.PercorrePeriodo(f, anota), static_cast<HRESULT>(0x80043E96u));
+        EXPECT_EQ(cx.PercorrePeriodo(f, anota), kHrFimArquivo);
     }
     EXPECT_EQ(vistos, Dias(todos.begin(), todos.begin() + 2));
-    EXPECT_NE(Arquivo("JQCXLog.dat").find("Bolvar: [caixa-02.loja] Erro ao ler cupons do dia: Data: " +
+    EXPECT_NE(Arquivo("JQCXLog.dat").find("Bolvar: [caixa-02.loja] Erro ao ler itens de cupom: Data: " +
                                           std::to_string(kDia + 2)),
               std::string::npos);
     // The walk over, the object reads on this thread as before.

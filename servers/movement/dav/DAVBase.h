@@ -98,9 +98,6 @@ public:
     HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao);
     HRESULT Finaliza();
     HRESULT LeDAV(int32_t lPonteiroDAV, uint16_t iMA, tagREG_JQ_DAVPS* registro);
-    // Opens the month's header file (JQDV) and checks it whole and its
-    // children in agreement; every read and write of the month opens it here.
-    int AbreMes(CZTArqEx& arquivo, uint16_t ma, char modo, int cria, int32_t* registros) const;
     HRESULT GravaDAV(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& registro, int32_t* lPosicaoOut);
     HRESULT CancelarItensDAV(int32_t lPosicao, uint16_t usMesAno);
     HRESULT BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& filtro, tagREG_PTRS_JQ_DAVPS* ponteiros);

@@ -1,6 +1,5 @@
 // The DAV server's methods over the month files: read by position, the writer,
 // item cancellation and the three searches.
-#include <cstddef>
 #include <cstring>
 
 #include "contracts/servers/AtualizacaoVersao.h"
@@ -100,31 +99,9 @@ HRESULT CDAVBase::LeDAV(int32_t lPonteiroDAV, uint16_t iMA, tagREG_JQ_DAVPS* reg
     if (caminho.empty()) return HR(ERRO_DAV_ARGUMENTO);
     // No existence test: a missing month file answers the file layer's number.
     CZTArqEx arquivo;
-    const int r = AbreMes(arquivo, iMA, 'L', 0, nullptr);
+    const int r = arquivo.Abre(caminho.c_str(), 'L', sizeof(REG_DV_DISCO), 0, 1);
     if (r != 0) return HR(r);
     return LeDAVAberto(arquivo, lPonteiroDAV, iMA, reg);
-}
-
-// Every open of a month's header file, read or write, goes through here: the
-// file whole and every child its headers name inside its file, named by one
-// header and naming it back (servers/movement/FilhosDoCabecalho.h). The
-// count of headers comes back in *registros.
-int CDAVBase::AbreMes(CZTArqEx& arquivo, uint16_t ma, char modo, int cria, int32_t* registros) const {
-    const std::string caminho = CaminhoMes("JQDV", ma);
-    if (caminho.empty()) return ZTARQ_NAO_ENCONTRADO;
-    int r = arquivo.Abre(caminho.c_str(), modo, sizeof(REG_DV_DISCO), cria, 1);
-    int32_t total = 0;
-    if (r == 0) r = ContaRegistrosInteiros(arquivo, &total, *this);
-    if (r == 0) {
-        r = ConfereFilhosDosCabecalhos<REG_DV_DISCO>(
-            arquivo, total, CaminhoMes("JQID", ma), sizeof(REG_ID_DISCO), offsetof(REG_ID_DISCO, lPonteiroDAV),
-            CaminhoMes("JQPD", ma), sizeof(tagREG_JQ_PARCELAS_DAVPS), offsetof(tagREG_JQ_PARCELAS_DAVPS, lPonteiroDAV));
-        if (r != 0)
-            GravaLog("DAV do mês aponta para item ou parcela fora do arquivo ou de outro DAV: %s, Erro: %d",
-                     caminho.c_str(), r);
-    }
-    if (registros) *registros = total;
-    return r;
 }
 
 // ---------------------------------------------------------------- GravaDAV
@@ -165,10 +142,18 @@ HRESULT CDAVBase::GravaDAVMarcado(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& reg
         if (guardado.cECFNF > 0 || guardado.lNumeroCupom > 0) lPosicaoIn = 0;
     }
     CZTArqEx arquivo;
-    // A month file cut inside a record, or whose children disagree with its
-    // headers, takes no write.
+    int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_DV_DISCO), 1, 1);
+    if (r != 0) return HR(r);
+    // A month file cut inside a record takes no write (nothing appended after it).
     int32_t total = 0;
-    int r = AbreMes(arquivo, ma, 'G', 1, &total);
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r == 0) {
+        // The month's headers against their item and instalment files.
+        r = ConfereFilhosDosCabecalhos<REG_DV_DISCO>(arquivo, total, CaminhoMes("JQID", ma), sizeof(REG_ID_DISCO),
+                                                     CaminhoMes("JQPD", ma), sizeof(tagREG_JQ_PARCELAS_DAVPS));
+        if (r != 0)
+            GravaLog("DAV do mês aponta para item ou parcela fora do arquivo: %s, Erro: %d", caminho.c_str(), r);
+    }
     if (r != 0) return HR(r);
     REG_DV_DISCO disco;
     ConverteCabecalhoGravacao(reg, &disco);
@@ -235,8 +220,7 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
     CDAVArquivoMes familia(m_pasta, "JQDV");
     if (!familia.ExisteMes(f.iMA)) return S_OK;
     CZTArqEx arquivo;
-    int32_t total = 0;
-    const int r = AbreMes(arquivo, f.iMA, 'L', 0, &total);
+    int r = arquivo.Abre(familia.CaminhoMes(f.iMA).c_str(), 'L', sizeof(REG_DV_DISCO), 0, 1);
     if (r != 0) return HR(r);
     const auto le = [&](int32_t p, REG_DV_DISCO* d) {
         const int erro = arquivo.LeRegistro(p, d);
@@ -246,6 +230,9 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
         if (f.iPonteiroECF > 0 && f.iPonteiroECF != d.iPonteiroECF) return false;
         return PassaStatus(f.cStatus, d.cStatus, d.cECFNF, d.lNumeroCupom);
     };
+    int32_t total = 0;
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r != 0) return HR(r);
     return BuscaPosicoes<REG_DV_DISCO>(total, le, toma, HR(ERRO_DAV_ARGUMENTO), saida);
 }
 
@@ -275,8 +262,10 @@ HRESULT CDAVBase::BuscaRegistrosPeriodo(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_
         if (!familia.ExisteMes(static_cast<uint16_t>(ma))) continue;
         // One open month file: the headers decide, only the DAVs taken are read whole.
         CZTArqEx arquivo;
+        int r = arquivo.Abre(familia.CaminhoMes(static_cast<uint16_t>(ma)).c_str(), 'L', sizeof(REG_DV_DISCO), 0, 1);
+        if (r != 0) return HR(r);
         int32_t total = 0;
-        int r = AbreMes(arquivo, static_cast<uint16_t>(ma), 'L', 0, &total);
+        r = ContaRegistrosInteiros(arquivo, &total, *this);
         if (r != 0) return HR(r);
         for (int32_t p = 1; p <= total; ++p) {
             REG_DV_DISCO d;

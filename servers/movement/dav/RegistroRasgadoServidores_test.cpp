@@ -98,13 +98,11 @@ TEST_F(QuatroServidores, RegistroRasgadoEhErroENaoCedeOLugar) {
 
 namespace {
 
-// The cash server's item, instalment and cheque files that lost whole records
-// (one, several, all but record 0, or every byte) while the day's header file
-// stays whole: every read of the day
-// answers an error, the coupons whose children are intact included, and the
-// next coupon is refused with no byte written, since its children would land
-// in places the stored coupons read as their own. Restored, each coupon reads
-// its own.
+// The cash server's item and instalment files that lost whole records (one,
+// several, all but record 0, or every byte) while the day's header file stays
+// whole: the next coupon is refused with no byte written, since its children
+// would land in places the stored coupons read as their own; the coupon whose
+// children were lost reads as an error. Restored, each coupon reads its own.
 TEST_F(QuatroServidores, FilhosPerdidosNaoCedemOLugar) {
     const uint16_t dia = MontaDMA(31, 7, 2014);
     ASSERT_NO_FATAL_FAILURE(Abre());
@@ -112,14 +110,9 @@ TEST_F(QuatroServidores, FilhosPerdidosNaoCedemOLugar) {
         tagREG_JQ_CX_CCPS c = Cupom(numero, dia);
         c.pRegParcelasCXps.resize(1);
         c.pRegParcelasCXps[0].vValorParcela = static_cast<int64_t>(numero) * 100;
-        c.pRegParcelasCXps[0].pRegChequesParcelasCXps.resize(1);
-        c.pRegParcelasCXps[0].pRegChequesParcelasCXps[0].vValorCheque = static_cast<int64_t>(numero) * 100;
-        c.pRegParcelasCXps[0].iQtdCHQ = 1;
         c.iQtdParcelas = 1;
         return c;
     };
-    tagREG_FITLRO_JQ_CX_CCPS filtro{};
-    filtro.iDMA = filtro.iDataInicial = filtro.iDataFinal = dia;
     int32_t posicao = 0;
     for (uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(m_caixa->GravaCX(0, comParcela(n), m_sessao, &posicao), S_OK);
     ASSERT_EQ(posicao, 3);
@@ -127,23 +120,17 @@ TEST_F(QuatroServidores, FilhosPerdidosNaoCedemOLugar) {
         const char* nome;
         size_t registro;   // two items or one instalment a coupon
         size_t porCupom;
-    } arquivos[] = {{"140731CI.DAT", 208, 2}, {"140731CP.DAT", 64, 1}, {"140731CQ.DAT", 352, 1}};
+    } arquivos[] = {{"140731CI.DAT", 208, 2}, {"140731CP.DAT", 64, 1}};
     for (const Arquivo& a : arquivos) {
         const std::string caminho = m_pasta + a.nome;
         const std::string inteiro = ConteudoArquivo(caminho);
         ASSERT_EQ(inteiro.size(), a.registro * (1 + 3 * a.porCupom)) << a.nome;
-        for (const std::string& conteudo :
-             {inteiro.substr(0, inteiro.size() - a.registro), inteiro.substr(0, inteiro.size() - 2 * a.registro),
-              inteiro.substr(0, a.registro), std::string()}) {
-            SCOPED_TRACE(std::string(a.nome) + " com " + std::to_string(conteudo.size()) + " bytes");
-            std::ofstream(caminho, std::ios::binary | std::ios::trunc) << conteudo;
+        for (const size_t resta : {inteiro.size() - a.registro, inteiro.size() - 2 * a.registro, a.registro, size_t{0}}) {
+            SCOPED_TRACE(std::string(a.nome) + " com " + std::to_string(resta) + " bytes");
+            std::ofstream(caminho, std::ios::binary | std::ios::trunc) << inteiro.substr(0, resta);
             const auto antes = DadosDaPasta(m_pasta);
-            for (int32_t pos = 1; pos <= 3; ++pos) {
-                tagREG_JQ_CX_CCPS lido;
-                EXPECT_NE(m_caixa->LeCX(pos, dia, &lido), S_OK) << pos;
-            }
-            tagREG_TAB_JQ_CX_CCPS tabela;
-            EXPECT_NE(m_caixa->BuscaCuponsPeriodo(filtro, &tabela), S_OK);
+            tagREG_JQ_CX_CCPS lido;
+            EXPECT_NE(m_caixa->LeCX(3, dia, &lido), S_OK);
             EXPECT_TRUE(FAILED(m_caixa->GravaCX(0, comParcela(9), m_sessao, &posicao)));
             EXPECT_TRUE(DadosDaPasta(m_pasta) == antes) << "a pasta mudou";
         }
@@ -159,8 +146,6 @@ TEST_F(QuatroServidores, FilhosPerdidosNaoCedemOLugar) {
         EXPECT_EQ(lido.pRegItensCXps[0].regPosProduto.lPonteiroProduto, numero * 10);
         ASSERT_EQ(lido.pRegParcelasCXps.size(), 1u);
         EXPECT_EQ(lido.pRegParcelasCXps[0].vValorParcela, static_cast<int64_t>(numero) * 100);
-        ASSERT_EQ(lido.pRegParcelasCXps[0].pRegChequesParcelasCXps.size(), 1u);
-        EXPECT_EQ(lido.pRegParcelasCXps[0].pRegChequesParcelasCXps[0].vValorCheque, static_cast<int64_t>(numero) * 100);
     }
 }
 
@@ -168,10 +153,7 @@ TEST_F(QuatroServidores, FilhosPerdidosNaoCedemOLugar) {
 
 namespace {
 
-// The same for the pre-sale and DAV servers' item and instalment month files,
-// and for those whose lost places hold another document's children (the last
-// document's cut, the first document's appended again): every read of the
-// month (each document, the position search) answers an error.
+// The same for the pre-sale and DAV servers' item and instalment month files.
 TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
     const uint16_t dia = MontaDMA(31, 7, 2014);
     const uint16_t mes = static_cast<uint16_t>(DMAParaMA(dia));
@@ -198,7 +180,6 @@ TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
         std::function<HRESULT(int64_t, int32_t*)> grava;
         // The document's first item quantity and instalment value.
         std::function<HRESULT(int32_t, int64_t*, int64_t*)> le;
-        std::function<HRESULT()> busca;
         const char* itens;
         const char* parcelas;
     } servidores[] = {
@@ -210,13 +191,6 @@ TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
              *v = a.pRegParcelasAPLps.empty() ? 0 : a.pRegParcelasAPLps[0].vValorParcela;
              return hr;
          },
-         [&] {
-             tagREG_FITLRO_JQ_APLPS f{};
-             f.iMA = mes;
-             f.cStatus = 99;
-             tagREG_PTRS_JQ_APLPS p;
-             return m_apl->BuscaPonteiros(f, &p);
-         },
          "JQIA0714.DAT", "JQPA0714.DAT"},
         {"Horlan", [&](int64_t n, int32_t* p) { return m_dav->GravaDAV(0, dav(n), p); },
          [&](int32_t pos, int64_t* q, int64_t* v) {
@@ -225,13 +199,6 @@ TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
              *q = d.pRegItensDAVps.empty() ? 0 : d.pRegItensDAVps[0].vQuantidade;
              *v = d.pRegParcelasDAVps.empty() ? 0 : d.pRegParcelasDAVps[0].vValorParcela;
              return hr;
-         },
-         [&] {
-             tagREG_FITLRO_JQ_DAVPS f{};
-             f.iMA = mes;
-             f.cStatus = 99;
-             tagREG_PTRS_JQ_DAVPS p;
-             return m_dav->BuscaPonteiros(f, &p);
          },
          "JQID1407.DAT", "JQPD1407.DAT"},
     };
@@ -247,22 +214,12 @@ TEST_F(QuatroServidores, FilhosPerdidosDePreVendaEDAVNaoCedemOLugar) {
             const size_t porDocumento = nome == s.itens ? 2 : 1;
             ASSERT_EQ(inteiro.size() % (1 + 3 * porDocumento), 0u) << nome;
             const size_t registro = inteiro.size() / (1 + 3 * porDocumento);
-            const size_t doUltimo = registro * porDocumento;
-            // The last document's children cut and the first's written again in their places.
-            const std::string deOutro =
-                inteiro.substr(0, inteiro.size() - doUltimo) + inteiro.substr(registro, doUltimo);
-            for (const std::string& conteudo :
-                 {inteiro.substr(0, inteiro.size() - registro), inteiro.substr(0, inteiro.size() - 2 * registro),
-                  inteiro.substr(0, registro), std::string(), deOutro}) {
-                SCOPED_TRACE(std::string(nome) + " com " + std::to_string(conteudo.size()) + " bytes" +
-                             (conteudo == deOutro ? " de outro documento" : ""));
-                std::ofstream(caminho, std::ios::binary | std::ios::trunc) << conteudo;
+            for (const size_t resta : {inteiro.size() - registro, inteiro.size() - 2 * registro, registro, size_t{0}}) {
+                SCOPED_TRACE(std::string(nome) + " com " + std::to_string(resta) + " bytes");
+                std::ofstream(caminho, std::ios::binary | std::ios::trunc) << inteiro.substr(0, resta);
                 const auto antes = DadosDaPasta(m_pasta);
-                for (int32_t pos = 1; pos <= 3; ++pos) {
-                    int64_t q = 0, v = 0;
-                    EXPECT_NE(s.le(pos, &q, &v), S_OK) << pos;
-                }
-                EXPECT_NE(s.busca(), S_OK);
+                int64_t q = 0, v = 0;
+                EXPECT_NE(s.le(3, &q, &v), S_OK);
                 EXPECT_TRUE(FAILED(s.grava(9, &posicao)));
                 EXPECT_TRUE(DadosDaPasta(m_pasta) == antes) << "a pasta mudou";
             }

@@ -239,30 +239,24 @@ HRESULT LeLista(CAPLBase& base, const char* prefixo, uint16_t dma, uint32_t pont
 
 }  // namespace
 
-HRESULT CAPLBase::GravaItens(const tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco, Forma forma, uint32_t dono) {
+HRESULT CAPLBase::GravaItens(const tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco, Forma forma) {
     if (!reg || !disco) return HR(ERRO_APL_PONTEIRO);
     disco->lPonteiroItens = 0;
     disco->iQtdItens = 0;
     if (reg->pRegItensAPLps.empty()) return forma == Forma::GravarPreVenda ? HR(ERRO_APL_PONTEIRO) : S_OK;
     return GravaLista<tagREG_JQ_ITENS_APLPS, REG_IA_DISCO>(
         *this, "JQIA", reg->iDataEmissao, reg->pRegItensAPLps, &disco->lPonteiroItens, &disco->iQtdItens,
-        forma == Forma::GravaAPL, [dono](const tagREG_JQ_ITENS_APLPS& i, REG_IA_DISCO* d) {
-            ConverteItemGravacao(i, d);
-            d->lPonteiroAPL = dono;
-        });
+        forma == Forma::GravaAPL, [](const tagREG_JQ_ITENS_APLPS& i, REG_IA_DISCO* d) { ConverteItemGravacao(i, d); });
 }
 
-HRESULT CAPLBase::GravaParcelas(const tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco, Forma forma, uint32_t dono) {
+HRESULT CAPLBase::GravaParcelas(const tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco, Forma forma) {
     if (!reg || !disco) return HR(ERRO_APL_PONTEIRO);
     disco->lPonteiroParcelas = 0;
     disco->iQtdParcelas = 0;
     if (reg->pRegParcelasAPLps.empty()) return forma == Forma::GravarPreVenda ? HR(ERRO_APL_PONTEIRO) : S_OK;
     return GravaLista<tagREG_JQ_PARCELAS_APLPS, REG_PA_DISCO>(
         *this, "JQPA", reg->iDataEmissao, reg->pRegParcelasAPLps, &disco->lPonteiroParcelas, &disco->iQtdParcelas,
-        forma == Forma::GravaAPL, [dono](const tagREG_JQ_PARCELAS_APLPS& p, REG_PA_DISCO* d) {
-            CopiaParcela(&p, d);
-            d->lPonteiroAPL = static_cast<int32_t>(dono);
-        });
+        forma == Forma::GravaAPL, [](const tagREG_JQ_PARCELAS_APLPS& p, REG_PA_DISCO* d) { CopiaParcela(&p, d); });
 }
 
 HRESULT CAPLBase::LeItens(const REG_AP_DISCO& disco, tagREG_JQ_APLPS* reg, bool comLog) {

@@ -141,9 +141,8 @@ public:
 
     // The forms of the item, parcel and message writers and readers.
     enum class Forma { GravarPreVenda, GravaAPL };
-    // `dono`: the header's position, kept in each child written.
-    HRESULT GravaItens(const tagREG_JQ_APLPS* registro, REG_AP_DISCO* disco, Forma forma, uint32_t dono);
-    HRESULT GravaParcelas(const tagREG_JQ_APLPS* registro, REG_AP_DISCO* disco, Forma forma, uint32_t dono);
+    HRESULT GravaItens(const tagREG_JQ_APLPS* registro, REG_AP_DISCO* disco, Forma forma);
+    HRESULT GravaParcelas(const tagREG_JQ_APLPS* registro, REG_AP_DISCO* disco, Forma forma);
     HRESULT GravaMensagemVendedor(const tagREG_JQ_APLPS* registro, REG_AP_DISCO* disco);
     HRESULT LeItens(const REG_AP_DISCO& disco, tagREG_JQ_APLPS* registro, bool comLog);
     HRESULT LeParcelas(const REG_AP_DISCO& disco, tagREG_JQ_APLPS* registro, bool comLog);
@@ -161,9 +160,6 @@ public:
     // Every item and instalment the month's stored headers name lies inside
     // its file (servers/movement/FilhosDoCabecalho.h); else 16022, logged.
     int ConfereFilhos(CZTArqEx& cabecalhos, int32_t registros, uint16_t ma) const;
-    // Opens the month's header file (JQAP) and checks it whole and its
-    // children in agreement; every read and write of the month opens it here.
-    int AbreMes(CZTArqEx& arquivo, uint16_t ma, char modo, int cria, int32_t* registros) const;
 
 private:
     std::string CaminhoLog() const override;
@@ -176,7 +172,7 @@ private:
     // Takes the folder mark of kind 2 (held by the caller's marca), refuses
     // while a version upgrade is pending, opens the month's header file for
     // writing and reads the header at posicao.
-    HRESULT LeCabecalhoMarcado(CZTArqMarca& marca, uint16_t ma, int32_t posicao, CZTArqEx& arquivo,
+    HRESULT LeCabecalhoMarcado(CZTArqMarca& marca, const std::string& caminho, int32_t posicao, CZTArqEx& arquivo,
                                REG_AP_DISCO* disco);
     HRESULT LeAPLAberto(CZTArqEx& arquivo, int32_t posicao, tagREG_JQ_APLPS* registro);
     // The folder is not at this build's data version, or an upgrade step is

@@ -1,6 +1,5 @@
 // The pre-sale server's methods over the month files: reads by key and by
 // position, the two writers, searches, cancellation, deletion and the print mark.
-#include <cstddef>
 #include <cstring>
 
 #include "foundation/dates/DMA.h"
@@ -56,7 +55,8 @@ HRESULT CAPLBase::LerChaves(uint32_t ulQtd, const uint32_t* chaves, size_t qtdCh
         if (ma != anterior || ma == 0) {
             arquivo.Fecha();
             const std::string caminho = CaminhoMes("JQAP", ma);
-            const int r = caminho.empty() ? ZTARQ_NAO_ENCONTRADO : AbreMes(arquivo, ma, 'L', 0, nullptr);
+            const int r = caminho.empty() ? ZTARQ_NAO_ENCONTRADO
+                                          : arquivo.Abre(caminho.c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
             if (r != 0) return HR(r);
             anterior = ma;
         }
@@ -117,7 +117,7 @@ HRESULT CAPLBase::LeAPL(int32_t lPonteiroAPL, uint16_t iMA, tagREG_JQ_APLPS* reg
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     if (!CAPLArquivoMes(m_pasta, "JQAP").ExisteArquivoMes(iMA)) return S_OK;
     CZTArqEx arquivo;
-    const int r = AbreMes(arquivo, iMA, 'L', 0, nullptr);
+    const int r = arquivo.Abre(caminho.c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) {
         GravaLog("Tentativa de abrir o arquivo: %s, Erro: %d", caminho.c_str(), r);
         return HR(r);
@@ -161,10 +161,12 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     const std::string caminho = CaminhoMes("JQAP", ma);
     if (caminho.empty()) return HR(ERRO_APL_ESTADO);
     CZTArqEx arquivo;
-    // A month file cut inside a record, or whose children disagree with its
-    // headers, takes no write.
+    int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 1, 1);
+    if (r != 0) return HR(r);
+    // A month file cut inside a record takes no write (nothing appended after it).
     int32_t registros = 0;
-    int r = AbreMes(arquivo, ma, 'G', 1, &registros);
+    r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r == 0) r = ConfereFilhos(arquivo, registros, ma);
     if (r != 0) return HR(r);
     if (posicao > 0) {
         REG_AP_DISCO guardado;
@@ -181,15 +183,12 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     }
     REG_AP_DISCO disco;
     ConverteCabecalhoGravacao(reg, &disco);
-    // The header's place: its own, or the month's end (the record layer
-    // appends after the last whole header).
-    const uint32_t dono = posicao > 0 ? posicao : static_cast<uint32_t>(registros) + 1;
     if (!reg.pRegItensAPLps.empty()) {
-        const HRESULT hr = GravaItens(&reg, &disco, Forma::GravarPreVenda, dono);
+        const HRESULT hr = GravaItens(&reg, &disco, Forma::GravarPreVenda);
         if (FAILED(hr)) return hr;
     }
     if (!reg.pRegParcelasAPLps.empty()) {
-        const HRESULT hr = GravaParcelas(&reg, &disco, Forma::GravarPreVenda, dono);
+        const HRESULT hr = GravaParcelas(&reg, &disco, Forma::GravarPreVenda);
         if (FAILED(hr)) return hr;
     }
     if (disco.lNumeroSeqAPL == 0) {
@@ -203,26 +202,11 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     return S_OK;
 }
 
-// Every open of a month's header file, read or write, goes through here: the
-// file whole and every child its headers name inside its file, named by one
-// header and naming it back (servers/movement/FilhosDoCabecalho.h). The
-// count of headers comes back in *registros.
-int CAPLBase::AbreMes(CZTArqEx& arquivo, uint16_t ma, char modo, int cria, int32_t* registros) const {
-    const std::string caminho = CaminhoMes("JQAP", ma);
-    if (caminho.empty()) return ZTARQ_NAO_ENCONTRADO;
-    int r = arquivo.Abre(caminho.c_str(), modo, sizeof(REG_AP_DISCO), cria, 1);
-    int32_t total = 0;
-    if (r == 0) r = ContaRegistrosInteiros(arquivo, &total, *this);
-    if (r == 0) r = ConfereFilhos(arquivo, total, ma);
-    if (registros) *registros = total;
-    return r;
-}
-
 // The month's headers against their item and instalment files (logged).
 int CAPLBase::ConfereFilhos(CZTArqEx& cabecalhos, int32_t registros, uint16_t ma) const {
-    const int r = ConfereFilhosDosCabecalhos<REG_AP_DISCO>(
-        cabecalhos, registros, CaminhoMes("JQIA", ma), sizeof(REG_IA_DISCO), offsetof(REG_IA_DISCO, lPonteiroAPL),
-        CaminhoMes("JQPA", ma), sizeof(REG_PA_DISCO), offsetof(REG_PA_DISCO, lPonteiroAPL));
+    const int r = ConfereFilhosDosCabecalhos<REG_AP_DISCO>(cabecalhos, registros, CaminhoMes("JQIA", ma),
+                                                          sizeof(REG_IA_DISCO), CaminhoMes("JQPA", ma),
+                                                          sizeof(REG_PA_DISCO));
     if (r != 0)
         GravaLog("Pré-venda do mês aponta para item ou parcela fora do arquivo: %s, Erro: %d",
                  cabecalhos.GetCaminho().c_str(), r);
@@ -257,14 +241,16 @@ HRESULT CAPLBase::GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32
     const std::string caminho = CaminhoMes("JQAP", ma);
     if (caminho.empty()) return HR(ERRO_APL_ESTADO);
     CZTArqEx arquivo;
-    // A month file cut inside a record, or whose children disagree with its
-    // headers, takes no write.
-    int32_t registros = 0;
-    int r = AbreMes(arquivo, ma, 'G', 1, &registros);
+    int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 1, 1);
     if (r != 0) {
         GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
         return HR(r);
     }
+    // A month file cut inside a record takes no write (nothing appended after it).
+    int32_t registros = 0;
+    r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r == 0) r = ConfereFilhos(arquivo, registros, ma);
+    if (r != 0) return HR(r);
     if (lPosicaoIn > 0) {
         tagREG_JQ_APLPS guardado;
         const HRESULT hr = LeAPLAberto(arquivo, lPosicaoIn, &guardado);
@@ -303,9 +289,8 @@ HRESULT CAPLBase::GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32
                  int(hr));
         return hr;
     }
-    const uint32_t dono = lPosicaoIn > 0 ? static_cast<uint32_t>(lPosicaoIn) : static_cast<uint32_t>(registros) + 1;
-    hr = GravaItens(&reg, &disco, Forma::GravaAPL, dono);
-    if (SUCCEEDED(hr)) hr = GravaParcelas(&reg, &disco, Forma::GravaAPL, dono);
+    hr = GravaItens(&reg, &disco, Forma::GravaAPL);
+    if (SUCCEEDED(hr)) hr = GravaParcelas(&reg, &disco, Forma::GravaAPL);
     if (FAILED(hr)) return hr;
     int escrito = lPosicaoIn;
     r = arquivo.GravaRegistro(&disco, &escrito);
@@ -421,8 +406,10 @@ HRESULT CAPLBase::BuscarChaves(tagREG_JQ_CHAVESPS* saida) {
     for (uint32_t ma = maInicio; ma != 0 && ma <= maFim; ++ma) {
         if (!familia.ExisteArquivoMes(static_cast<uint16_t>(ma))) continue;
         CZTArqEx arquivo;
+        int r = arquivo.Abre(familia.NomeArquivoMes(static_cast<uint16_t>(ma)).c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
+        if (r != 0) return HR(r);
         int32_t total = 0;
-        const int r = AbreMes(arquivo, static_cast<uint16_t>(ma), 'L', 0, &total);
+        r = ContaRegistrosInteiros(arquivo, &total, *this);
         if (r != 0) return HR(r);
         for (int32_t p = 1; p <= total; ++p) {
             REG_AP_DISCO d;
@@ -442,8 +429,7 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
     CAPLArquivoMes familia(m_pasta, "JQAP");
     if (f.iMA == 0 || !familia.ExisteArquivoMes(f.iMA)) return S_OK;
     CZTArqEx arquivo;
-    int32_t total = 0;
-    const int r = AbreMes(arquivo, f.iMA, 'L', 0, &total);
+    int r = arquivo.Abre(familia.NomeArquivoMes(f.iMA).c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
     const auto le = [&](int32_t p, REG_AP_DISCO* d) { return LeCabecalho(arquivo, p, d); };
     const auto toma = [&](const REG_AP_DISCO& d) {
@@ -454,6 +440,9 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
         if (f.cStatus == 98) return d.cStatus == 2 || d.cStatus == 3;
         return (f.cStatus == 0 || f.cStatus == d.cStatus) && d.cECFNF == f.cECFNF;
     };
+    int32_t total = 0;
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r != 0) return HR(r);
     return BuscaPosicoes<REG_AP_DISCO>(total, le, toma, HR(ERRO_APL_ARGUMENTO), saida);
 }
 
@@ -465,7 +454,7 @@ HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponte
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     CZTArqEx arquivo;
-    const int r = AbreMes(arquivo, iMA, 'L', 0, nullptr);
+    const int r = arquivo.Abre(caminho.c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
     std::vector<tagREG_JQ_APLPS> lidos(ponteiros.pPonteiros.size());
     for (size_t k = 0; k < lidos.size(); ++k) {
@@ -489,12 +478,12 @@ struct CabecalhoMarcado {
 
 }  // namespace
 
-HRESULT CAPLBase::LeCabecalhoMarcado(CZTArqMarca& marca, uint16_t ma, int32_t posicao,
+HRESULT CAPLBase::LeCabecalhoMarcado(CZTArqMarca& marca, const std::string& caminho, int32_t posicao,
                                      CZTArqEx& arquivo, REG_AP_DISCO* disco) {
     int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
     if (r != 0) return HR(r);
     if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
-    r = AbreMes(arquivo, ma, 'G', 0, nullptr);
+    r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
     return LeCabecalho(arquivo, posicao, disco);
 }
@@ -513,7 +502,7 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
     CZTArqMarca marca;
     // The header read under the mark: an edit saved a moment ago stays.
     CabecalhoMarcado c;
-    const HRESULT hr = LeCabecalhoMarcado(marca, ma, static_cast<int32_t>(posicao), c.arquivo, &c.disco);
+    const HRESULT hr = LeCabecalhoMarcado(marca, caminho, static_cast<int32_t>(posicao), c.arquivo, &c.disco);
     if (FAILED(hr)) return hr;
     if (c.disco.cStatus == 1) return HR(ERRO_APL_EXCLUIDA);
     if (c.disco.cStatus == 2) return S_OK;
@@ -547,7 +536,7 @@ HRESULT CAPLBase::MarcaImpressaoMarcada(int32_t lPonteiroAPL, uint16_t iMA) {
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
     CZTArqEx arquivo;
-    int r = AbreMes(arquivo, iMA, 'G', 0, nullptr);
+    int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
     REG_AP_DISCO disco;
     const HRESULT hr = LeCabecalho(arquivo, lPonteiroAPL, &disco);
@@ -579,7 +568,7 @@ HRESULT CAPLBase::ExcluiAPL(int32_t lPonteiroAPL, uint16_t iMA) {
     HRESULT hr = LeAPL(lPonteiroAPL, iMA, &lido);
     if (FAILED(hr)) return hr;
     CZTArqEx ap;
-    r = AbreMes(ap, iMA, 'G', 0, nullptr);
+    r = ap.Abre(caminhoAP.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
     REG_AP_DISCO disco;
     if (lido.iDataImpressao != 0) {

@@ -241,11 +241,6 @@ Layout Parcela() {
                 N("iDataVencimento", {14, 28}, {2}),  N("cIntegrouFinanceiro", {17, 30}, {1}),
                 N("cCreditoDebito", {X, 31}, {1}),    N("lPonteiroOperadora", {X, 32}, {4}),
                 N("lixo", {16, X}, {1})};
-    // The fixture's days hold no cheque file: an instalment names no cheque.
-    l.valor = [](const std::string& c, int) -> std::optional<uint64_t> {
-        if (c == "iQtdCHQ") return 0;
-        return std::nullopt;
-    };
     return l;
 }
 
@@ -292,11 +287,6 @@ Layout ItemPreVenda() {
                 N("iPonteiroItemGrade2", {44, 44}, {2}), N("iPonteiroItemGrade3", {46, 46}, {2}),
                 N("iPonteiroLocalEstocagem", {50, 48}, {2}), N("iPonteiroTabelaPrecos", {52, 50}, {2}),
                 N("cDescontoEmPercentual", {48, 52}, {1}), N("cTipo", {49, 53}, {1}), N("lixo", {100, X}, {1})};
-    // Each item names its pre-sale back: item 1 the first, items 2-3 the second.
-    l.valor = [](const std::string& c, int r) -> std::optional<uint64_t> {
-        if (c == "lPonteiroAPL") return r == 1 ? 1 : 2;
-        return std::nullopt;
-    };
     return l;
 }
 
@@ -304,11 +294,6 @@ Layout ParcelaPreVenda() {
     Layout l{"JQPA", {{1, 1}, {2, 10}}, {32, 32}, {}};
     l.campos = {N("vValorParcela", {0, 0}, {8}), N("lPonteiroAPL", {8, 8}, {4}), N("iPonteiroFormaPgto", {12, 12}, {2}),
                 N("iDataVencimento", {14, 14}, {2}), N("lixo", {20, X}, {1})};
-    // Each instalment names its pre-sale back (one a pre-sale).
-    l.valor = [](const std::string& c, int r) -> std::optional<uint64_t> {
-        if (c == "lPonteiroAPL") return static_cast<uint64_t>(r);
-        return std::nullopt;
-    };
     return l;
 }
 
