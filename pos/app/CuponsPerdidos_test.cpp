@@ -3555,9 +3555,12 @@ TEST_P(DuasEmpresas, APrinterPluggedInAndNotBoundIsNeverTakenForTheCompanysPrint
         return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     ASSERT_EQ(serieAntes, kSerieAntiga) << "the bound printer was not named: the case is not made";
-    // The synchronisation's check ran against the new printer's counters.
-    EXPECT_NE(fita.find(Cp1252ToUtf8("além do contador desta impressora (CCF 000000)")), std::string::npos)
-        << "the new printer took no part in the check\n" << fita;
+    // The synchronisation names the connected printer as not the bound one
+    // and checks nothing of the ECF's files against its counters.
+    EXPECT_NE(fita.find(Cp1252ToUtf8("(série BESIM000002) não é a vinculada a este caixa")), std::string::npos)
+        << "the new printer was not named as not the bound one\n" << fita;
+    EXPECT_EQ(fita.find(Cp1252ToUtf8("além do contador desta impressora")), std::string::npos)
+        << "the files were checked against a printer that is not theirs\n" << fita;
     EXPECT_EQ(serieDepois, kSerieAntiga) << fita;
 
     const SReinicio r = Reinicia();
