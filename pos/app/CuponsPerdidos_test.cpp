@@ -2873,6 +2873,21 @@ protected:
         for (const SDocumentoJornal& d : daruma) EXPECT_EQ(CuponsCentrais(ecfDaruma, d.coo), 1) << d.coo << antes;
         EXPECT_EQ(TodosCuponsCentrais(), static_cast<long long>(bematech.size() + daruma.size())) << antes;
     }
+    // The printer's window confirmed (no X reading, Yes to the binding): the
+    // Daruma bound, two units sold on it and synchronised. Answers whether the
+    // sale ended; the bound ECF, the tape and every box shown go to the outs.
+    bool VinculaDarumaEVende(Estado& e, int* ecfDaruma, std::string* tape, std::string* caixas) {
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        *ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
+        EXPECT_EQ(SerieVinculada(e), kSerieDaruma) << ::testing::PrintToString(e.caixasMostradas);
+        VendeDuasUnidades(e, "1004");
+        *tape = Sincroniza(e);
+        for (const std::string& c : e.caixasMostradas) *caixas += c + "\n";
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    }
     // Neither box nor tape calls the files damaged or sends the operator to a backup.
     static void ConfereSemDano(const std::string& texto) {
         for (const char* errado : {"danificad", "cópia de segurança", "além do contador", "de outro ECF"})
@@ -2888,16 +2903,7 @@ TEST_P(ImpressoraOutroModelo, TheOldPrintersCouponGoesUpUnderItsECFBeforeTheNewO
         VendeDuasUnidades(e, "1004");
         ecfBematech = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
         EscolheModeloDaruma(e);
-        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
-        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
-        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
-        e.Ativa();
-        ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
-        EXPECT_EQ(SerieVinculada(e), kSerieDaruma) << ::testing::PrintToString(e.caixasMostradas);
-        VendeDuasUnidades(e, "1004");
-        tape = Sincroniza(e);
-        for (const std::string& c : e.caixasMostradas) caixas += c + "\n";
-        return !e.Tela()->Logica().Venda().cupomAberto;
+        return VinculaDarumaEVende(e, &ecfDaruma, &tape, &caixas);
     })) << Falhas();
     EXPECT_NE(ecfBematech, ecfDaruma);
     EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
@@ -2987,16 +2993,7 @@ TEST_P(ImpressoraOutroModelo, TheInstallersOtherModelIsNamedAndTheMenuBindsItLos
     std::string tape, caixas;
     ASSERT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
         e.Espera("3009", [&e](QDialog* d) { e.Clica(e.Controle(d, 1)); });
-        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
-        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
-        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
-        e.Ativa();
-        ecfDaruma = e.app->GetAppInfo()->GetControle().iPonteiroECF;
-        EXPECT_EQ(SerieVinculada(e), kSerieDaruma) << ::testing::PrintToString(e.caixasMostradas);
-        VendeDuasUnidades(e, "1004");
-        tape = Sincroniza(e);
-        for (const std::string& c : e.caixasMostradas) caixas += c + "\n";
-        return !e.Tela()->Logica().Venda().cupomAberto;
+        return VinculaDarumaEVende(e, &ecfDaruma, &tape, &caixas);
     })) << Falhas();
     EXPECT_NE(ecfBematech, ecfDaruma);
     EXPECT_NE(tape.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tape;
