@@ -73,6 +73,24 @@ protected:
 
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
 
+    // A coupon of one 10,00 rice on the printer, paid `pago` (cents) in cash.
+    static void VendeArrozEmDinheiro(const char* pago) {
+        ASSERT_TRUE(AbreCupom("", "", ""));
+        _REG_JQIMP_ITEM_CUPOM item{};
+        item.vPrecoUnitario.int64 = 100000;
+        item.vQuantidade.int64 = 10000;
+        std::strcpy(item.cCodigo, "1");
+        std::strcpy(item.cDescricao, "ARROZ");
+        std::strcpy(item.cUnidade, "UN");
+        std::strcpy(item.cAliquota, "01");
+        ASSERT_TRUE(VendeItem(item));
+        ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
+        std::string valor = pago;
+        char forma[] = "Dinheiro", descricao[] = "", mensagem[] = "";
+        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor.data(), descricao));
+        ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    }
+
     // The central database with the demo company whose ECF has `serieECF`,
     // the company opened for the till with its ECF, user and payment-form files.
     void Prepara(const std::string& serieECF = kSerieSimulada, bool coleta = false,
@@ -409,19 +427,7 @@ TEST_F(IdentificacaoTeste, CooLogTotalsNotReadAreAskedAgain) {
     ASSERT_TRUE(AberturaDoDia());
     // A 10,00 sale, so the grand total and the day's gross sales the entries
     // must hold are not zero.
-    ASSERT_TRUE(AbreCupom("", "", ""));
-    _REG_JQIMP_ITEM_CUPOM item{};
-    item.vPrecoUnitario.int64 = 100000;
-    item.vQuantidade.int64 = 10000;
-    std::strcpy(item.cCodigo, "1");
-    std::strcpy(item.cDescricao, "ARROZ");
-    std::strcpy(item.cUnidade, "UN");
-    std::strcpy(item.cAliquota, "01");
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
-    char forma[] = "Dinheiro", valor[] = "1000", descricao[] = "", mensagem[] = "";
-    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, descricao));
-    ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    ASSERT_NO_FATAL_FAILURE(VendeArrozEmDinheiro("1000"));
     tagREG_REL_TROCA_OPERADOR x{};
     ASSERT_TRUE(LeituraXSerial(&x));
     ASSERT_EQ(x.vVendaBruta.int64, 100000);
@@ -502,19 +508,7 @@ TEST_F(IdentificacaoTeste, CollectionAfterASaleWithChangeStoresTheXReading) {
     c.iPonteiroECF = 1;
     c.cColetaLeituraX = 1;
     ASSERT_TRUE(AberturaDoDia());
-    ASSERT_TRUE(AbreCupom("", "", ""));
-    _REG_JQIMP_ITEM_CUPOM item{};
-    item.vPrecoUnitario.int64 = 100000;
-    item.vQuantidade.int64 = 10000;
-    std::strcpy(item.cCodigo, "1");
-    std::strcpy(item.cDescricao, "ARROZ");
-    std::strcpy(item.cUnidade, "UN");
-    std::strcpy(item.cAliquota, "01");
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
-    char forma[] = "Dinheiro", valor[] = "2500", descricao[] = "", mensagem[] = "";
-    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, descricao));
-    ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    ASSERT_NO_FATAL_FAILURE(VendeArrozEmDinheiro("2500"));
     tagREG_REL_TROCA_OPERADOR x{};
     ASSERT_TRUE(LeituraXSerial(&x));
     ASSERT_EQ(x.vTroco.int64, 150000);
