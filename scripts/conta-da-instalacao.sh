@@ -11,7 +11,9 @@ zt_recusa_outra_conta() {
   eu=$(id -u)
   for pasta in "$root" "$root/pki"; do
     [ -e "$pasta" ] || continue
-    dono=$(stat -c %u "$pasta") || continue
+    # Through links, as the programs see it: a link of this account's to
+    # another account's installation is that account's.
+    dono=$(stat -L -c %u "$pasta") || continue
     [ "$dono" = "$eu" ] && continue
     conta=$(getent passwd "$dono" | cut -d: -f1 || true)
     [ -n "$conta" ] || conta="#$dono"

@@ -1139,6 +1139,23 @@ TEST_F(AtivacaoRemota, PassosComoRootNaInstalacaoDeOutraContaRecusados) {
         EXPECT_NE(saida.find("sudo -u nobody env ZT_ROOT=" + raiz + " "), std::string::npos) << saida;
         EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
     }
+    // Reached through a link of root's, an installation of that account with
+    // no remote clients (no pki/ folder) is refused alike.
+    CRaizExtra semPki, ligacoes;
+    ASSERT_EQ(mkdir((semPki.path() + "data").c_str(), 0700), 0);
+    MudaDono(semPki.path(), uid, gid);
+    const std::string ligacao = ligacoes.path() + "zt";
+    ASSERT_EQ(symlink(semPki.path().c_str(), ligacao.c_str()), 0);
+    const auto antesSemPki = DonosEConteudos(semPki.path());
+    for (const auto& passo : scripts) {
+        SCOPED_TRACE(passo.front() + " por uma ligação");
+        std::vector<std::string> comando = passo;
+        comando.front() = ZtSourceDir() + "scripts/" + passo.front();
+        EXPECT_EQ(RodaComSaida(comando, ligacao, &saida), 1) << saida;
+        EXPECT_NE(saida.find("belongs to account nobody (uid " + std::to_string(uid) + ")"), std::string::npos)
+            << saida;
+        EXPECT_TRUE(DonosEConteudos(semPki.path()) == antesSemPki);
+    }
     // The service and a server started by hand refuse too: the service does
     // not listen, and nothing is written.
     EXPECT_FALSE(m_servico.Inicia(m_root.path()));
