@@ -58,8 +58,10 @@ constexpr std::pair<const char*, const char*> kLimitesPostgres[] = {
 constexpr const char* kLimiteComandoPostgres = "SET statement_timeout = 60000";
 
 // The connection text with the bounds it does not name added: keywords as
-// keywords, a URI's as its parameters. A text libpq cannot parse is left as
-// it is, for the connection to refuse.
+// keywords ahead of the text's own (a value ending in a lone backslash would
+// take in what follows it), a URI's as its parameters (after a query that
+// already ends in its separator, none added). A text libpq cannot parse is
+// left as it is, for the connection to refuse.
 std::string ConexaoComLimites(const std::string& conexao) {
     char* erro = nullptr;
     PQconninfoOption* opcoes = PQconninfoParse(conexao.c_str(), &erro);
@@ -71,15 +73,20 @@ std::string ConexaoComLimites(const std::string& conexao) {
     PQconninfoFree(opcoes);
     const bool uri = conexao.find('=') == std::string::npos || ComecaSemCaixa(conexao, "postgresql://") ||
                      ComecaSemCaixa(conexao, "postgres://");
-    std::string texto = conexao;
+    std::string texto = uri ? conexao : std::string();
     for (const auto& [chave, valor] : kLimitesPostgres) {
         if (dados.count(chave)) continue;
-        if (uri)
-            texto += std::string(texto.find('?') == std::string::npos ? "?" : "&") + chave + "=" + valor;
-        else
-            texto += std::string(" ") + chave + "=" + valor;
+        if (uri) {
+            if (texto.find('?') == std::string::npos)
+                texto += '?';
+            else if (texto.back() != '?' && texto.back() != '&')
+                texto += '&';
+            texto += std::string(chave) + "=" + valor;
+        } else {
+            texto += std::string(chave) + "=" + valor + " ";
+        }
     }
-    return texto;
+    return uri ? texto : texto + conexao;
 }
 
 // SQLite waits for a writer of another till instead of failing at once, and

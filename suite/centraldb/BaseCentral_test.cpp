@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -132,6 +134,28 @@ TEST_F(BaseCentralConexao, ComSenhaRecusada) {
         std::string erro;
         EXPECT_FALSE(base.Abre(&erro)) << conexao;
         EXPECT_EQ(erro, kErroSenhaNaConexao) << conexao;
+    }
+}
+
+// The bounds added to a connection text never change what it names: a text
+// libpq reads as it stands (a URI ending in its query's separator, a keyword
+// value ending in a lone backslash) still reaches the same database.
+TEST_F(BaseCentralConexao, TextoQueOServidorAceitaContinuaAceitoComOsLimites) {
+    ZtBaseTeste teste;
+    ZT_PREPARA(teste.Prepara(ZtBackendTeste::postgresql));
+    std::map<std::string, std::string> partes;
+    std::istringstream servidor(teste.Servidor());
+    for (std::string item; servidor >> item;)
+        if (const auto igual = item.find('='); igual != std::string::npos)
+            partes[item.substr(0, igual)] = item.substr(igual + 1);
+    const std::string chaves = "host=" + partes["host"] + " port=" + partes["port"] + " user=" + partes["user"] +
+                               " options='-csearch_path=" + teste.Esquema() + "'";
+    const std::string uri = "postgresql://" + partes["user"] + "@" + partes["host"] + ":" + partes["port"] +
+                            "/postgres?options=-csearch_path%3D" + teste.Esquema();
+    for (const std::string& conexao : {chaves + " dbname=postgres\\", uri + "&", uri + "&connect_timeout=5&"}) {
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_TRUE(base.Abre(conexao, &erro)) << conexao << ": " << erro;
     }
 }
 
